@@ -1,0 +1,145 @@
+#include "billing/TimeText.h"
+
+#include <QStringList>
+
+namespace timetext {
+
+namespace {
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == QChar(0x00A0) || c == QChar(0x202F) ||
+           c == QChar(0x2007);
+}
+
+// Newer CLDR data puts a narrow no-break space before AM/PM; texts typed or stored elsewhere
+// have a plain one. Both sides are brought to plain spaces before they are compared.
+QString plainBlanks(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (isBlank(c))
+            c = u' ';
+    return out;
+}
+
+void dropTrailing(QString& out, auto pred) {
+    while (!out.isEmpty() && pred(out.back()))
+        out.chop(1);
+}
+
+QString withoutZone(const QString& format) {
+    QString out;
+    const qsizetype n = format.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = format[i];
+        if (c == u'\'') {
+            // Quoted literal text may contain a 't' of its own.
+            const qsizetype close = format.indexOf(u'\'', i + 1);
+            const qsizetype end = close < 0 ? n : close + 1;
+            out += format.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (c != u't') {
+            out += c;
+            ++i;
+            continue;
+        }
+
+        dropTrailing(out, isBlank);
+        QChar closer;
+        if (out.endsWith(u'(') || out.endsWith(u'[')) {
+            closer = out.back() == u'(' ? u')' : u']';
+            out.chop(1);
+            dropTrailing(out, isBlank);
+        }
+        while (i < n && format[i] == u't')
+            ++i;
+        while (i < n && isBlank(format[i]))
+            ++i;
+        if (!closer.isNull() && i < n && format[i] == closer) {
+            ++i;
+            while (i < n && isBlank(format[i]))
+                ++i;
+        }
+        if (i == n)
+            dropTrailing(out, [](QChar ch) { return ch == u',' || isBlank(ch); });
+        else if (!out.isEmpty())
+            out += u' ';
+    }
+    return out.trimmed();
+}
+
+std::optional<QTime> read(const QString& text, const QString& format, const QLocale& locale) {
+    if (format.isEmpty())
+        return std::nullopt;
+    const QTime time = locale.toTime(text, format);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+void addOnce(QStringList& list, const QString& item) {
+    if (!list.contains(item))
+        list << item;
+}
+
+// Some locales (es_US, es_CO, ...) have a no-break space inside their am/pm texts, which Qt
+// only matches verbatim; so the text is also tried with those texts restored.
+QStringList textVariants(const QString& plain, const QLocale& locale) {
+    QStringList variants{plain};
+    QString restored = plain;
+    for (const QString& marker : {locale.amText(), locale.pmText()}) {
+        const QString plainMarker = plainBlanks(marker);
+        if (!marker.isEmpty() && plainMarker != marker)
+            restored.replace(plainMarker, marker, Qt::CaseInsensitive);
+    }
+    addOnce(variants, restored);
+    return variants;
+}
+
+} // namespace
+
+QString timeOfDayFormat(const QLocale& locale) {
+    return plainBlanks(withoutZone(locale.timeFormat(QLocale::LongFormat)));
+}
+
+QString timeOfDayText(const QTime& time, const QLocale& locale) {
+    return locale.toString(time, timeOfDayFormat(locale));
+}
+
+QString shortDateText(const QDate& date, const QLocale& locale) {
+    return locale.toString(date, QLocale::ShortFormat);
+}
+
+std::optional<QTime> parseTimeOfDay(const QString& text, const QLocale& locale) {
+    const QString plain = plainBlanks(text).trimmed();
+    if (plain.isEmpty())
+        return std::nullopt;
+
+    QStringList localeForms{timeOfDayFormat(locale)};
+    for (const QString& form :
+         {locale.timeFormat(QLocale::ShortFormat), locale.timeFormat(QLocale::LongFormat)}) {
+        addOnce(localeForms, form);
+        addOnce(localeForms, plainBlanks(form));
+    }
+    const QStringList texts = textVariants(plain, locale);
+    for (const QString& form : localeForms)
+        for (const QString& candidate : texts)
+            if (auto time = read(candidate, form, locale))
+                return time;
+
+    const QLocale c = QLocale::c();
+    for (const char* form : {"H:mm:ss", "H:mm", "HH:mm:ss", "HH.mm.ss"})
+        if (auto time = read(plain, QString::fromLatin1(form), c))
+            return time;
+
+    // Qt's handling of a lower-case am/pm differs between versions; upper case reads in all.
+    const QString upper = plain.toUpper();
+    for (const char* form : {"h:mm:ss AP", "h:mm AP", "h:mm:ssAP", "h:mmAP"})
+        if (auto time = read(upper, QString::fromLatin1(form), c))
+            return time;
+    return std::nullopt;
+}
+
+} // namespace timetext

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+// Times of day and dates are stored as texts in the system's forms.
+namespace timetext {
+
+// The locale's long time format without its time-zone part ('t' with the blanks, brackets or
+// comma around it), blanks as plain spaces: en_US "h:mm:ss AP", C and de_DE "HH:mm:ss".
+QString timeOfDayFormat(const QLocale& locale = QLocale());
+
+QString timeOfDayText(const QTime& time, const QLocale& locale = QLocale());
+
+// The date in the locale's short format.
+QString shortDateText(const QDate& date, const QLocale& locale = QLocale());
+
+// Tries, in order: timeOfDayFormat, the locale's short and long time formats, "H:mm:ss", "H:mm",
+// "HH:mm:ss", "HH.mm.ss", then "h:mm:ss AP" and "h:mm AP" with or without the blank and am/pm in
+// any case. Surrounding blanks are ignored; no-break and narrow no-break spaces count as spaces.
+std::optional<QTime> parseTimeOfDay(const QString& text, const QLocale& locale = QLocale());
+
+} // namespace timetext

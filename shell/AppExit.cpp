@@ -1,0 +1,29 @@
+#include "shell/AppExit.h"
+
+#include <QCoreApplication>
+
+namespace AppExit {
+namespace {
+bool wasRequested = false;
+std::function<void(int)> handler;
+} // namespace
+
+void endProgram(int code) {
+    wasRequested = true;
+    if (handler) {
+        handler(code);
+        return;
+    }
+    // Before the event loop runs, main() sees requested() and never enters it.
+    QCoreApplication::exit(code);
+}
+
+bool requested() {
+    return wasRequested;
+}
+
+void install(std::function<void(int)> replacement) {
+    handler = std::move(replacement);
+    wasRequested = false;
+}
+} // namespace AppExit

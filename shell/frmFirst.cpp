@@ -1,0 +1,75 @@
+#include "shell/frmFirst.h"
+#include "ui_frmFirst.h"
+
+#include "shell/AppExit.h"
+#include "shell/FirstRunSetup.h"
+#include "shell/MessageBoxes.h"
+#include "shell/frmSplash.h"
+#include "store/Globals.h"
+#include "store/StoreError.h"
+
+#include <QCloseEvent>
+
+using MessageBoxes::Icon;
+
+namespace {
+FirstRunDetails detailsFrom(const Ui::frmFirst& ui) {
+    return {ui.txtShopName->text(), ui.txtTP->text(),           ui.txtAddress1->text(),
+            ui.txtAddress2->text(), ui.txtCurrencyUnit->text(), ui.txtUsername->text(),
+            ui.txtPassword->text(), ui.txtEmail->text()};
+}
+} // namespace
+
+frmFirst::frmFirst(Database& db) : QWidget(nullptr), ui(new Ui::frmFirst), db_(db) {
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(ui->cmdNext, &QPushButton::clicked, this, &frmFirst::cmdNext_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmFirst::cmdCancel_Click);
+}
+
+frmFirst::~frmFirst() = default;
+
+bool frmFirst::ValidateFields() const {
+    return detailsFrom(*ui).allFilled();
+}
+
+void frmFirst::cmdNext_Click() {
+    if (!ValidateFields()) {
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("Please fill all field(s) correctly!"));
+        return;
+    }
+    const FirstRunDetails details = detailsFrom(*ui);
+    FirstRunResult result;
+    try {
+        result = storeFirstRun(db_, details);
+    } catch (const StoreError& error) {
+        MessageBoxes::show(this, Icon::Critical,
+                           QStringLiteral("The setup could not be stored; nothing was saved.\n%1")
+                               .arg(QString::fromUtf8(error.what())));
+        return;
+    }
+    if (result == FirstRunResult::SettingsMissing) {
+        MessageBoxes::show(this, Icon::Critical,
+                           MessageBoxes::supportErrorText(QStringLiteral("ZRQKelno1#0003")));
+        AppExit::endProgram();
+        return;
+    }
+    globals().CachedShopName = details.shopName;
+    globals().CachedCurrencyUnit = details.currencyUnit;
+
+    (new frmSplash(db_))->show();
+    finished_ = true;
+    close();
+}
+
+void frmFirst::cmdCancel_Click() {
+    AppExit::endProgram();
+}
+
+// The close box cancels the setup like the Cancel button.
+void frmFirst::closeEvent(QCloseEvent* event) {
+    if (!finished_ && !AppExit::requested())
+        AppExit::endProgram();
+    event->accept();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class frmFirst;
+}
+class Database;
+
+class frmFirst : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmFirst(Database& db);
+    ~frmFirst() override;
+
+private slots:
+    void cmdNext_Click();
+    void cmdCancel_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool ValidateFields() const;
+
+    std::unique_ptr<Ui::frmFirst> ui;
+    Database& db_;
+    bool finished_ = false;
+};

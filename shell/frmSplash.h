@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class frmSplash;
+}
+class Database;
+
+class frmSplash : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmSplash(Database& db);
+    ~frmSplash() override;
+
+    qint16 SplashTicks = 0;
+
+public slots:
+    // One tick of Timer1; the third opens the main window and the login window.
+    void Timer1_Timer();
+
+private:
+    void writeSettingsEntries();
+
+    std::unique_ptr<Ui::frmSplash> ui;
+    Database& db_;
+    QTimer* Timer1;
+};

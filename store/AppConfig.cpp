@@ -1,0 +1,33 @@
+#include "store/AppConfig.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace {
+QString pick(const QSettings& ini, const char* key, const char* environment,
+             const QString& fallback) {
+    const QByteArray fromEnvironment = qgetenv(environment);
+    if (!fromEnvironment.isEmpty())
+        return QString::fromUtf8(fromEnvironment);
+    return ini.value(QLatin1String(key), fallback).toString();
+}
+} // namespace
+
+AppConfig AppConfig::load(const QString& programDir) {
+    const QSettings ini(QDir(programDir).filePath(QStringLiteral("Quillmere.ini")),
+                        QSettings::IniFormat);
+    AppConfig config;
+    // The defaults are the values earlier releases carried inside the program.
+    config.databaseKey =
+        pick(ini, "Database/Key", "QUILLMERE_DB_KEY", QStringLiteral("KWD&$40213PTR7#@(!"));
+    config.smtpUrl = pick(ini, "Mail/Url", "QUILLMERE_SMTP_URL",
+                          QStringLiteral("smtps://smtp.brackwell-lab.example:465"));
+    config.smtpUser = pick(ini, "Mail/User", "QUILLMERE_SMTP_USER",
+                           QStringLiteral("support@brackwell-lab.example"));
+    config.smtpPassword =
+        pick(ini, "Mail/Password", "QUILLMERE_SMTP_PASSWORD", QStringLiteral("Mailbox_Quorvel@84"));
+    config.smtpFrom = pick(ini, "Mail/From", "QUILLMERE_SMTP_FROM",
+                           QStringLiteral("support@brackwell-lab.example"));
+    config.smtpCaFile = pick(ini, "Mail/CaFile", "QUILLMERE_SMTP_CA", QString());
+    return config;
+}

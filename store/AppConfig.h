@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Settings that must not be built into the program: read from Quillmere.ini beside the program,
+// then overridden by QUILLMERE_* environment variables.
+struct AppConfig {
+    QString databaseKey;
+    QString smtpUrl;
+    QString smtpUser;
+    QString smtpPassword;
+    QString smtpFrom;
+    QString smtpCaFile;
+
+    static AppConfig load(const QString& programDir);
+};
+
+// The maker's support page, shown inside the one-line system error messages.
+inline constexpr const char* kSupportAddress = "https://support.brackwell-lab.example";

@@ -1,0 +1,83 @@
+#include "store/Database.h"
+
+#include "store/Sqlite.h"
+#include "store/Statement.h"
+#include "store/StoreError.h"
+
+#include <QFileInfo>
+
+namespace {
+std::string describe(sqlite3* db, const char* what) {
+    return std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+}
+} // namespace
+
+Database::Database(const QString& path, const QString& key, Mode mode) : path_(path) {
+    const QFileInfo info(path);
+    if (mode == Mode::OpenExisting && !info.isFile())
+        throw StoreError("database file not found");
+    if (mode == Mode::CreateNew && info.exists())
+        throw StoreError("database file already exists");
+
+    // Never SQLITE_OPEN_CREATE for an existing file: a missing file must stay missing.
+    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::CreateNew ? SQLITE_OPEN_CREATE : 0);
+    const QByteArray file = path.toUtf8();
+    if (sqlite3_open_v2(file.constData(), &db_, flags, nullptr) != SQLITE_OK) {
+        const std::string message = describe(db_, "cannot open database");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError(message);
+    }
+    const QByteArray keyBytes = key.toUtf8();
+    if (sqlite3_key(db_, keyBytes.constData(), keyBytes.size()) != SQLITE_OK) {
+        const std::string message = describe(db_, "cannot key database");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError(message);
+    }
+    try {
+        checkReadable();
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+Database::~Database() {
+    if (db_)
+        sqlite3_close(db_);
+}
+
+void Database::execute(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = std::string("statement failed: ") + (error ? error : "");
+        sqlite3_free(error);
+        throw StoreError(message);
+    }
+}
+
+void Database::enableDurableWrites() {
+    Statement journal(*this, "PRAGMA journal_mode=WAL");
+    journal.next();
+    execute("PRAGMA synchronous=FULL");
+    execute("PRAGMA foreign_keys=OFF");
+}
+
+// Reading the schema fails on a wrong key or a file that is no database; the size check catches a
+// file cut short after its first page, which SQLite would only notice when it reaches the gap.
+void Database::checkReadable() {
+    Statement master(*this, "SELECT count(*) FROM sqlite_master");
+    master.next();
+
+    Statement pageCount(*this, "PRAGMA page_count");
+    pageCount.next();
+    Statement pageSize(*this, "PRAGMA page_size");
+    pageSize.next();
+    const qint64 expected = pageCount.integer(0) * pageSize.integer(0);
+    const QFileInfo wal(path_ + "-wal");
+    const bool pagesMayBeInWal = wal.exists() && wal.size() > 0;
+    if (!pagesMayBeInWal && QFileInfo(path_).size() < expected)
+        throw StoreError("database file is shorter than its pages");
+}

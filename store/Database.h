@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// The one connection to Main_Data.mdb for the whole run.
+class Database {
+public:
+    enum class Mode { OpenExisting, CreateNew };
+
+    // Opens an existing file (never creating one) or creates a new one, keyed with `key`.
+    // Throws StoreError when the file is missing, unreadable, wrongly keyed or damaged.
+    Database(const QString& path, const QString& key, Mode mode = Mode::OpenExisting);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    const QString& path() const { return path_; }
+
+    // Runs statements that take no parameters and return no rows (schema, pragmas).
+    void execute(const char* sql);
+    // Switches to the durable journal settings; call after the file has been checked.
+    void enableDurableWrites();
+
+private:
+    void checkReadable();
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+};

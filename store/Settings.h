@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class Database;
+
+// The one tblSettings record (ID "1").
+struct SettingsRecord {
+    QString Shopname;
+    QString TP;
+    QString Address1;
+    QString Address2;
+    QString CurrencyUnit;
+    double RoundPrice = 2;
+    QString Discount;
+    QString Firsttime;
+    QString BillFooter1;
+    QString BillFooter2;
+    int PrintShopName = 1;
+    int PrintAddress = 1;
+    int PrintTP = 1;
+};
+
+namespace settings {
+std::optional<SettingsRecord> load(Database& db);
+// Writes every field of record ID "1"; false when that record is missing.
+bool save(Database& db, const SettingsRecord& record);
+} // namespace settings

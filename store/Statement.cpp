@@ -1,0 +1,140 @@
+#include "store/Statement.h"
+
+#include "store/Database.h"
+#include "store/Sqlite.h"
+#include "store/StoreError.h"
+
+Statement::Statement(Database& db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+        const std::string message =
+            std::string("cannot prepare statement: ") + sqlite3_errmsg(db.handle());
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw StoreError(message, sqlite3_errcode(db.handle()));
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+namespace {
+void check(sqlite3* db, int rc) {
+    if (rc != SQLITE_OK)
+        throw StoreError(std::string("cannot bind value: ") + sqlite3_errmsg(db), rc);
+}
+} // namespace
+
+Statement& Statement::bind(int index, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    check(db_.handle(),
+          sqlite3_bind_text(stmt_, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::bind(int index, qint64 value) {
+    check(db_.handle(), sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+}
+
+Statement& Statement::bind(int index, double value) {
+    check(db_.handle(), sqlite3_bind_double(stmt_, index, value));
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QVariant& value) {
+    if (value.isNull()) {
+        check(db_.handle(), sqlite3_bind_null(stmt_, index));
+        return *this;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        return bind(index, value.toLongLong());
+    case QMetaType::Double:
+        return bind(index, value.toDouble());
+    default:
+        return bind(index, value.toString());
+    }
+}
+
+bool Statement::next() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw StoreError(std::string("statement failed: ") + sqlite3_errmsg(db_.handle()), rc);
+}
+
+void Statement::run() {
+    while (next()) {
+    }
+    sqlite3_reset(stmt_);
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::changes() const {
+    return sqlite3_changes(db_.handle());
+}
+
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
+
+int Statement::columnIndex(const char* name) const {
+    const int count = sqlite3_column_count(stmt_);
+    for (int i = 0; i < count; ++i) {
+        if (sqlite3_stricmp(sqlite3_column_name(stmt_, i), name) == 0)
+            return i;
+    }
+    throw StoreError(std::string("no column named ") + name);
+}
+
+QString Statement::text(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)) : QString();
+}
+
+QString Statement::text(const char* column) const {
+    return text(columnIndex(column));
+}
+
+qint64 Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
+qint64 Statement::integer(const char* column) const {
+    return integer(columnIndex(column));
+}
+
+double Statement::real(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
+
+double Statement::real(const char* column) const {
+    return real(columnIndex(column));
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+QVariant Statement::value(int column) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return integer(column);
+    case SQLITE_FLOAT:
+        return real(column);
+    case SQLITE_NULL:
+        return {};
+    default:
+        return text(column);
+    }
+}

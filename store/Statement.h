@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3_stmt;
+class Database;
+
+// One prepared statement with bound parameters; finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(Database& db, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds by 1-based position; a null QVariant binds NULL.
+    Statement& bind(int index, const QVariant& value);
+    Statement& bind(int index, const QString& value);
+    Statement& bind(int index, qint64 value);
+    Statement& bind(int index, double value);
+
+    // Steps once; true while a row is available.
+    bool next();
+    // Runs a statement that returns no rows; it can then be bound and run again.
+    void run();
+    // Makes the statement ready to run again with new values.
+    void reset();
+    // Number of rows changed by the last run().
+    int changes() const;
+
+    QString text(int column) const;
+    QString text(const char* column) const;
+    qint64 integer(int column) const;
+    qint64 integer(const char* column) const;
+    double real(int column) const;
+    double real(const char* column) const;
+    QVariant value(int column) const;
+    bool isNull(int column) const;
+    int columnCount() const;
+    int columnIndex(const char* name) const;
+
+private:
+    Database& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};

@@ -1,0 +1,619 @@
+#include "admin/MailSender.h"
+#include "admin/RecoveryMessage.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace {
+
+const QString python = QStringLiteral("/usr/bin/python3");
+const QString accountUser = QStringLiteral("till-account");
+// Test-only secret; assertions below never print it.
+const QString accountPassword = QStringLiteral("Tq7#sample-Pw");
+const QString supportAddress = QStringLiteral("support@brackwell.test");
+const QString adminAddress = QStringLiteral("admin@cafe.test");
+
+QStringList recoveryLines(const QString& user, const QString& password) {
+    return {"Hi " + user + ",",
+            "",
+            "You recently requested to send your password for your Quillmere administrator "
+            "account.",
+            "",
+            "Username : " + user,
+            "Password : " + password,
+            "",
+            "If you did not request a password reset, please ignore this email or reply to let "
+            "us know.",
+            "",
+            "Thanks,",
+            "Brackwell Lab Support Center"};
+}
+
+// Where two byte strings first differ, without showing their content (it may hold a password).
+QByteArray whereDiffers(const QByteArray& actual, const QByteArray& expected) {
+    qsizetype i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i])
+        ++i;
+    return "differs at byte " + QByteArray::number(i) + " (sizes " +
+           QByteArray::number(actual.size()) + " and " + QByteArray::number(expected.size()) + ")";
+}
+
+struct Delivered {
+    QString mailFrom;
+    QStringList rcptTos;
+    bool tls = false;
+    bool authenticated = false;
+    QByteArray headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const {
+        for (const QByteArray& line : headers.split('\n')) {
+            if (line.startsWith(name + ": "))
+                return line.mid(name.size() + 2).chopped(line.endsWith('\r') ? 1 : 0);
+        }
+        return {};
+    }
+};
+
+class SmtpServer {
+public:
+    ~SmtpServer() { stop(); }
+
+    // Starts smtp_server.py and waits for its READY line; false with a reason on failure.
+    bool start(const QStringList& args, QString* error) {
+        process_ = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUILLMERE_TEST_SMTP_PASSWORD"), accountPassword);
+        process_->setProcessEnvironment(env);
+        process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_->start(python, QStringList{QStringLiteral(SMTP_SERVER_PY)} + args);
+        if (!process_->waitForStarted(10000)) {
+            *error = QStringLiteral("cannot run ") + python;
+            return false;
+        }
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            while (process_->canReadLine()) {
+                const QByteArray line = process_->readLine().trimmed();
+                if (line.startsWith("READY ")) {
+                    port_ = line.mid(6).toInt();
+                    return port_ > 0;
+                }
+            }
+            if (process_->state() != QProcess::Running) {
+                *error = QStringLiteral("smtp_server.py exited (needs Debian's python3-aiosmtpd)");
+                return false;
+            }
+            process_->waitForReadyRead(
+                static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        *error = QStringLiteral("smtp_server.py did not get ready");
+        return false;
+    }
+
+    void stop() {
+        if (!process_)
+            return;
+        if (process_->state() != QProcess::NotRunning) {
+            process_->closeWriteChannel();
+            if (!process_->waitForFinished(10000)) {
+                process_->kill();
+                process_->waitForFinished(5000);
+            }
+        }
+        process_.reset();
+    }
+
+    int port() const { return port_; }
+
+private:
+    std::unique_ptr<QProcess> process_;
+    int port_ = 0;
+};
+
+} // namespace
+
+class TestMailSender : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void recoveryMessageText();
+    void oneTimePassword();
+    void nonAsciiSubjectIsEncoded();
+    void classification_data();
+    void classification();
+
+    void deliversRecoveryMessage_data();
+    void deliversRecoveryMessage();
+    void bodyArrivesIntact_data();
+    void bodyArrivesIntact();
+    void refusedMessage_data();
+    void refusedMessage();
+    void failedSession_data();
+    void failedSession();
+    void lineBreakInHeaderIsNotSent_data();
+    void lineBreakInHeaderIsNotSent();
+
+    void jobReportsOnCallingThread();
+    void jobDeletedWhileSendingStillDelivers();
+
+private:
+    void runOpenssl(const QStringList& args);
+    void makeServerCertificate(const QString& name, const QString& subjectAltName);
+    void startServer(const QStringList& extraArgs);
+    MailSettings settingsFor(const QString& scheme = QStringLiteral("smtp")) const;
+    QList<Delivered> delivered() const;
+    QString certPath(const QString& file) const { return certDir_.filePath(file); }
+
+    QTemporaryDir certDir_;
+    std::unique_ptr<QTemporaryDir> workDir_;
+    SmtpServer server_;
+};
+
+void TestMailSender::runOpenssl(const QStringList& args) {
+    QProcess openssl;
+    openssl.setWorkingDirectory(certDir_.path());
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"), args);
+    QVERIFY2(openssl.waitForFinished(60000), "openssl did not finish");
+    QVERIFY2(openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0,
+             openssl.readAll().constData());
+}
+
+void TestMailSender::makeServerCertificate(const QString& name, const QString& subjectAltName) {
+    QFile ext(certPath(name + ".ext"));
+    QVERIFY(ext.open(QIODevice::WriteOnly));
+    ext.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=" +
+              subjectAltName.toLatin1() + "\n");
+    ext.close();
+    runOpenssl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                "-nodes", "-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name});
+    runOpenssl({"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                "-CAcreateserial", "-days", "2", "-extfile", name + ".ext", "-out", name + ".pem"});
+}
+
+void TestMailSender::initTestCase() {
+    QVERIFY(certDir_.isValid());
+    for (const QString& ca : {QStringLiteral("ca"), QStringLiteral("other-ca")}) {
+        runOpenssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-keyout", ca + ".key", "-out", ca + ".pem", "-days", "2", "-subj",
+                    "/CN=Quillmere test " + ca, "-addext", "basicConstraints=critical,CA:TRUE",
+                    "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
+    }
+    makeServerCertificate(QStringLiteral("server"), QStringLiteral("IP:127.0.0.1"));
+    makeServerCertificate(QStringLiteral("wrongname"), QStringLiteral("DNS:mail.invalid"));
+}
+
+void TestMailSender::init() {
+    workDir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(workDir_->isValid());
+    QVERIFY(QDir(workDir_->path()).mkdir(QStringLiteral("out")));
+}
+
+void TestMailSender::cleanup() {
+    server_.stop();
+    workDir_.reset();
+}
+
+void TestMailSender::startServer(const QStringList& extraArgs) {
+    QStringList args{"--outdir", workDir_->filePath(QStringLiteral("out")), "--user", accountUser};
+    if (!extraArgs.contains(QStringLiteral("--cert")))
+        args += {"--cert", certPath("server.pem"), "--key", certPath("server.key")};
+    QString error;
+    QVERIFY2(server_.start(args + extraArgs, &error), qPrintable(error));
+}
+
+MailSettings TestMailSender::settingsFor(const QString& scheme) const {
+    MailSettings settings;
+    settings.url = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(server_.port());
+    settings.user = accountUser;
+    settings.password = accountPassword;
+    settings.from = supportAddress;
+    settings.caFile = certPath(QStringLiteral("ca.pem"));
+    settings.connectTimeoutSeconds = 10;
+    settings.timeoutSeconds = 30;
+    return settings;
+}
+
+QList<Delivered> TestMailSender::delivered() const {
+    QList<Delivered> result;
+    const QDir out(workDir_->filePath(QStringLiteral("out")));
+    for (const QString& name : out.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile meta(out.filePath(name));
+        QFile raw(out.filePath(name.chopped(5) + QStringLiteral(".eml")));
+        if (!meta.open(QIODevice::ReadOnly) || !raw.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject json = QJsonDocument::fromJson(meta.readAll()).object();
+        Delivered d;
+        d.mailFrom = json.value(QStringLiteral("mail_from")).toString();
+        for (const QJsonValue& v : json.value(QStringLiteral("rcpt_tos")).toArray())
+            d.rcptTos += v.toString();
+        d.tls = json.value(QStringLiteral("tls")).toBool();
+        d.authenticated = json.value(QStringLiteral("authenticated")).toBool();
+        const QByteArray content = raw.readAll();
+        const qsizetype split = content.indexOf("\r\n\r\n");
+        d.headers = split < 0 ? content : content.left(split + 2);
+        d.body = split < 0 ? QByteArray() : content.mid(split + 4);
+        result += d;
+    }
+    return result;
+}
+
+void TestMailSender::recoveryMessageText() {
+    const MailMessage m =
+        recoveryMessage(supportAddress, adminAddress, QStringLiteral("Marta"), "Xy7kPq2RmN4z");
+    QCOMPARE(m.from, supportAddress);
+    QCOMPARE(m.to, adminAddress);
+    QCOMPARE(m.subject, QStringLiteral("Quillmere - Password Reset"));
+    const QStringList expected = recoveryLines(QStringLiteral("Marta"), "Xy7kPq2RmN4z");
+    QCOMPARE(m.body.split(QStringLiteral("\r\n")), expected);
+    QCOMPARE(m.body, expected.join(QStringLiteral("\r\n")));
+    QVERIFY(!m.body.endsWith(QLatin1Char('\n')));
+}
+
+void TestMailSender::oneTimePassword() {
+    QString allowed;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        allowed += QLatin1Char(c);
+    for (char c = 'a'; c <= 'z'; ++c)
+        allowed += QLatin1Char(c);
+    for (char c = '0'; c <= '9'; ++c)
+        allowed += QLatin1Char(c);
+    for (QChar lookAlike : QStringLiteral("0Oo1lI"))
+        allowed.remove(lookAlike);
+
+    QSet<QString> seen;
+    QSet<QChar> used;
+    for (int i = 0; i < 500; ++i) {
+        const QString password = generateOneTimePassword();
+        QCOMPARE(password.size(), 12);
+        for (QChar c : password) {
+            QVERIFY2(allowed.contains(c), "character outside the unambiguous alphabet");
+            used.insert(c);
+        }
+        seen.insert(password);
+    }
+    QCOMPARE(seen.size(), 500);
+    // 6000 draws over 56 characters: a character that never shows up is not being drawn at all.
+    QCOMPARE(used.size(), allowed.size());
+}
+
+void TestMailSender::nonAsciiSubjectIsEncoded() {
+    const QString subject =
+        QStringLiteral("Passwort zurücksetzen – Quillmere Café Übersicht für Ärztinnen ¥€");
+    const QByteArray message =
+        composeMessage({supportAddress, adminAddress, subject, QStringLiteral("x")});
+    const qsizetype start = message.indexOf("\r\nSubject: ") + 11;
+    QVERIFY(start > 11);
+    // Folded header: continuation lines start with a space.
+    QByteArray field;
+    qsizetype end = start;
+    while (true) {
+        const qsizetype lineEnd = message.indexOf("\r\n", end);
+        field += message.mid(end, lineEnd - end);
+        end = lineEnd + 2;
+        if (message.at(end) != ' ')
+            break;
+    }
+    QString decoded;
+    const QRegularExpression word(QStringLiteral(R"(=\?UTF-8\?B\?([A-Za-z0-9+/=]+)\?=)"));
+    auto it = word.globalMatch(QString::fromLatin1(field));
+    int words = 0;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        QVERIFY2(match.capturedLength() <= 75, "encoded word longer than 75 characters");
+        decoded += QString::fromUtf8(QByteArray::fromBase64(match.captured(1).toLatin1()));
+        ++words;
+    }
+    QVERIFY(words > 1);
+    QCOMPARE(decoded, subject);
+    for (char c : field)
+        QVERIFY(c >= 0x20 && c < 0x7f);
+}
+
+void TestMailSender::classification_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<long>("reply");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("accepted") << int(CURLE_OK) << 250L << true << int(SendResult::Accepted);
+    QTest::newRow("recipient refused")
+        << int(CURLE_SEND_ERROR) << 550L << true << int(SendResult::Refused);
+    QTest::newRow("recipient deferred")
+        << int(CURLE_SEND_ERROR) << 451L << true << int(SendResult::Refused);
+    QTest::newRow("refused after data")
+        << int(CURLE_WEIRD_SERVER_REPLY) << 554L << true << int(SendResult::Refused);
+    QTest::newRow("closing with 421")
+        << int(CURLE_RECV_ERROR) << 421L << true << int(SendResult::Refused);
+    QTest::newRow("greeting refused before TLS")
+        << int(CURLE_WEIRD_SERVER_REPLY) << 554L << false << int(SendResult::Failed);
+    QTest::newRow("connection dropped")
+        << int(CURLE_SEND_ERROR) << 0L << true << int(SendResult::Failed);
+    QTest::newRow("dropped after a 250")
+        << int(CURLE_RECV_ERROR) << 250L << true << int(SendResult::Failed);
+    QTest::newRow("login denied") << int(CURLE_LOGIN_DENIED) << 535L << true
+                                  << int(SendResult::Failed);
+    QTest::newRow("no STARTTLS") << int(CURLE_USE_SSL_FAILED) << 250L << false
+                                 << int(SendResult::Failed);
+    QTest::newRow("certificate") << int(CURLE_PEER_FAILED_VERIFICATION) << 220L << false
+                                 << int(SendResult::Failed);
+    QTest::newRow("time-out") << int(CURLE_OPERATION_TIMEDOUT) << 354L << true
+                              << int(SendResult::Failed);
+    QTest::newRow("cannot connect")
+        << int(CURLE_COULDNT_CONNECT) << 0L << false << int(SendResult::Failed);
+    QTest::newRow("HELO refused") << int(CURLE_REMOTE_ACCESS_DENIED) << 550L << true
+                                  << int(SendResult::Failed);
+}
+
+void TestMailSender::classification() {
+    QFETCH(int, code);
+    QFETCH(long, reply);
+    QFETCH(bool, tls);
+    QFETCH(int, expected);
+    QCOMPARE(int(classifyCurlResult(code, reply, tls)), expected);
+}
+
+void TestMailSender::deliversRecoveryMessage_data() {
+    QTest::addColumn<QString>("tlsMode");
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("STARTTLS") << "starttls"
+                              << "smtp";
+    QTest::newRow("implicit TLS") << "implicit"
+                                  << "smtps";
+}
+
+void TestMailSender::deliversRecoveryMessage() {
+    QFETCH(QString, tlsMode);
+    QFETCH(QString, scheme);
+    startServer({"--tls", tlsMode});
+
+    const QString user = QStringLiteral("Zoë Admin");
+    const QString otp = generateOneTimePassword();
+    const SendResult result =
+        sendMail(settingsFor(scheme), recoveryMessage(supportAddress, adminAddress, user, otp));
+    QVERIFY2(!result.detail.contains(accountPassword), "detail reveals the account password");
+    QVERIFY2(result.outcome == SendResult::Accepted, qPrintable(result.detail));
+
+    const QList<Delivered> mails = delivered();
+    QCOMPARE(mails.size(), 1);
+    const Delivered& mail = mails.first();
+    QCOMPARE(mail.mailFrom, supportAddress);
+    QCOMPARE(mail.rcptTos, QStringList{adminAddress});
+    QVERIFY(mail.tls);
+    QVERIFY(mail.authenticated);
+    QCOMPARE(mail.header("From"), supportAddress.toUtf8());
+    QCOMPARE(mail.header("To"), adminAddress.toUtf8());
+    QCOMPARE(mail.header("Subject"), QByteArray("Quillmere - Password Reset"));
+    QCOMPARE(mail.header("MIME-Version"), QByteArray("1.0"));
+    QCOMPARE(mail.header("Content-Type"), QByteArray("text/plain; charset=UTF-8"));
+    QCOMPARE(mail.header("Content-Transfer-Encoding"), QByteArray("8bit"));
+    const QDateTime date =
+        QDateTime::fromString(QString::fromLatin1(mail.header("Date")), Qt::RFC2822Date);
+    QVERIFY2(date.isValid(), mail.header("Date").constData());
+    QVERIFY(qAbs(date.secsTo(QDateTime::currentDateTime())) < 24 * 3600);
+    for (const QByteArray& line : mail.headers.split('\n'))
+        QVERIFY2(line.isEmpty() || line.endsWith('\r'), "header line without CR LF");
+
+    // The CR LF after the last line is the one SMTP's end-of-data marker adds.
+    const QByteArray expected = recoveryLines(user, otp).join("\r\n").toUtf8() + "\r\n";
+    QVERIFY2(mail.body == expected, whereDiffers(mail.body, expected).constData());
+}
+
+void TestMailSender::bodyArrivesIntact_data() {
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("received");
+
+    QTest::newRow("lines starting with dots") << QStringLiteral("Hi\r\n.hidden\r\n..two\r\nend")
+                                              << QByteArray("Hi\r\n.hidden\r\n..two\r\nend\r\n");
+    QTest::newRow("a lone dot line")
+        << QStringLiteral("first\r\n.\r\nlast") << QByteArray("first\r\n.\r\nlast\r\n");
+    QTest::newRow("first line a dot")
+        << QStringLiteral(".\r\nafter") << QByteArray(".\r\nafter\r\n");
+    QTest::newRow("bare LF and CR become CR LF")
+        << QStringLiteral("a\nb\rc\r\nd") << QByteArray("a\r\nb\r\nc\r\nd\r\n");
+    QTest::newRow("own trailing CR LF kept once")
+        << QStringLiteral("line\r\n") << QByteArray("line\r\n");
+    QTest::newRow("UTF-8 text") << QStringLiteral("Grüße – ¥ 😀")
+                                << QStringLiteral("Grüße – ¥ 😀\r\n").toUtf8();
+}
+
+void TestMailSender::bodyArrivesIntact() {
+    QFETCH(QString, body);
+    QFETCH(QByteArray, received);
+    startServer({"--tls", "starttls"});
+
+    const SendResult result =
+        sendMail(settingsFor(), {supportAddress, adminAddress, QStringLiteral("Body check"), body});
+    QVERIFY2(result.outcome == SendResult::Accepted, qPrintable(result.detail));
+    const QList<Delivered> mails = delivered();
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails.first().body, received);
+}
+
+void TestMailSender::refusedMessage_data() {
+    QTest::addColumn<QStringList>("serverArgs");
+    QTest::addColumn<QString>("replyCode");
+
+    QTest::newRow("recipient refused") << QStringList{"--refuse-rcpt"} << "550";
+    QTest::newRow("recipient deferred")
+        << QStringList{"--refuse", "rcpt", "--reply", "451 try again later"} << "451";
+    QTest::newRow("sender refused") << QStringList{"--refuse", "mail"} << "553";
+    QTest::newRow("refused after the data") << QStringList{"--refuse", "data"} << "554";
+}
+
+void TestMailSender::refusedMessage() {
+    QFETCH(QStringList, serverArgs);
+    QFETCH(QString, replyCode);
+    startServer(QStringList{"--tls", "starttls"} + serverArgs);
+
+    const SendResult result = sendMail(settingsFor(), recoveryMessage(supportAddress, adminAddress,
+                                                                      QStringLiteral("Marta"),
+                                                                      generateOneTimePassword()));
+    QVERIFY2(!result.detail.contains(accountPassword), "detail reveals the account password");
+    QVERIFY2(result.outcome == SendResult::Refused, qPrintable(result.detail));
+    QVERIFY2(result.detail.contains(replyCode), qPrintable(result.detail));
+    QVERIFY(delivered().isEmpty());
+}
+
+void TestMailSender::failedSession_data() {
+    QTest::addColumn<QStringList>("serverArgs");
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("caFile");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("stopServerFirst");
+
+    const QString ca = QStringLiteral("ca.pem");
+    const QString right = accountPassword;
+    const QStringList starttls{"--tls", "starttls"};
+
+    QTest::newRow("wrong password") << starttls << "smtp" << ca << "not-the-password" << false;
+    QTest::newRow("nothing listening") << starttls << "smtp" << ca << right << true;
+    QTest::newRow("server offers no TLS")
+        << QStringList{"--tls", "none"} << "smtp" << ca << right << false;
+    QTest::newRow("untrusted certificate, system CAs") << starttls << "smtp"
+                                                       << "" << right << false;
+    QTest::newRow("certificate from another CA") << starttls << "smtp"
+                                                 << "other-ca.pem" << right << false;
+    QTest::newRow("certificate for another name")
+        << QStringList{"--tls",  "starttls",
+                       "--cert", certPath("wrongname.pem"),
+                       "--key",  certPath("wrongname.key")}
+        << "smtp" << ca << right << false;
+    QTest::newRow("implicit TLS, untrusted certificate")
+        << QStringList{"--tls", "implicit"} << "smtps"
+        << "" << right << false;
+    QTest::newRow("implicit TLS expected, server speaks plain")
+        << starttls << "smtps" << ca << right << false;
+    QTest::newRow("not an SMTP URL") << starttls << "http" << ca << right << false;
+    QTest::newRow("server never answers")
+        << QStringList{"--silent"} << "smtp" << ca << right << false;
+    QTest::newRow("greeting refused before TLS")
+        << QStringList{"--greet-only", "554 no service here"} << "smtp" << ca << right << false;
+}
+
+void TestMailSender::failedSession() {
+    QFETCH(QStringList, serverArgs);
+    QFETCH(QString, scheme);
+    QFETCH(QString, caFile);
+    QFETCH(QString, password);
+    QFETCH(bool, stopServerFirst);
+    startServer(serverArgs);
+
+    MailSettings settings = settingsFor(scheme);
+    settings.caFile = caFile.isEmpty() ? QString() : certPath(caFile);
+    settings.password = password;
+    settings.timeoutSeconds = 3; // ends the silent-server case; the others fail long before
+    if (stopServerFirst)
+        server_.stop();
+
+    const SendResult result =
+        sendMail(settings, recoveryMessage(supportAddress, adminAddress, QStringLiteral("Marta"),
+                                           generateOneTimePassword()));
+    QVERIFY2(!result.detail.contains(accountPassword), "detail reveals the account password");
+    QVERIFY2(!result.detail.contains(password), "detail reveals the given password");
+    QVERIFY2(result.outcome == SendResult::Failed, qPrintable(result.detail));
+    QVERIFY(!result.detail.isEmpty());
+    QVERIFY(delivered().isEmpty());
+}
+
+void TestMailSender::lineBreakInHeaderIsNotSent_data() {
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("from");
+
+    const QString subject = QStringLiteral("Quillmere - Password Reset");
+    QTest::newRow("recipient with CR LF")
+        << adminAddress + "\r\nBcc: victim@elsewhere.test" << subject << supportAddress;
+    QTest::newRow("recipient with RCPT smuggled")
+        << adminAddress + ">\r\nRCPT TO:<victim@elsewhere.test" << subject << supportAddress;
+    QTest::newRow("subject with LF")
+        << adminAddress << subject + "\nBcc: victim@elsewhere.test" << supportAddress;
+    QTest::newRow("sender with CR") << adminAddress << subject << supportAddress + "\rX: y";
+}
+
+void TestMailSender::lineBreakInHeaderIsNotSent() {
+    QFETCH(QString, to);
+    QFETCH(QString, subject);
+    QFETCH(QString, from);
+    startServer({"--tls", "starttls"});
+
+    MailSettings settings = settingsFor();
+    settings.from = from;
+    const SendResult result = sendMail(settings, {from, to, subject, QStringLiteral("body")});
+    QVERIFY2(result.outcome == SendResult::Failed, qPrintable(result.detail));
+    QVERIFY(delivered().isEmpty());
+}
+
+void TestMailSender::jobReportsOnCallingThread() {
+    const QString gate = workDir_->filePath(QStringLiteral("gate"));
+    startServer({"--tls", "starttls", "--gate", gate});
+
+    // The server holds its final reply until the gate file exists, and only this thread's
+    // event loop opens it; a job that blocked its caller would run into the client time-out.
+    MailSettings settings = settingsFor();
+    settings.timeoutSeconds = 20;
+    const QString otp = generateOneTimePassword();
+    MailSenderJob job(settings,
+                      recoveryMessage(supportAddress, adminAddress, QStringLiteral("Marta"), otp));
+    QThread* reportedOn = nullptr;
+    connect(&job, &MailSenderJob::finished, this,
+            [&reportedOn] { reportedOn = QThread::currentThread(); });
+    QSignalSpy spy(&job, &MailSenderJob::finished);
+    bool gateOpened = false;
+    QTimer::singleShot(200, this, [&] {
+        QFile file(gate);
+        gateOpened = file.open(QIODevice::WriteOnly);
+    });
+
+    job.start();
+    QVERIFY(job.isRunning());
+    QVERIFY(spy.wait(60000));
+    QVERIFY(gateOpened);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(reportedOn, QThread::currentThread());
+    QVERIFY(!job.isRunning());
+    const SendResult result = spy.first().first().value<SendResult>();
+    QVERIFY2(result.outcome == SendResult::Accepted, qPrintable(result.detail));
+    QCOMPARE(delivered().size(), 1);
+    QVERIFY(delivered().first().body.contains(("Password : " + otp).toUtf8()));
+}
+
+void TestMailSender::jobDeletedWhileSendingStillDelivers() {
+    const QString gate = workDir_->filePath(QStringLiteral("gate"));
+    startServer({"--tls", "starttls", "--gate", gate});
+
+    auto* job = new MailSenderJob(
+        settingsFor(), {supportAddress, adminAddress, QStringLiteral("Late"), QStringLiteral("x")});
+    job->start();
+    delete job;
+    QFile file(gate);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QTRY_COMPARE_WITH_TIMEOUT(delivered().size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(MailSenderJob::runningWorkers(), 0, 30000);
+}
+
+QTEST_GUILESS_MAIN(TestMailSender)
+#include "test_mailsender.moc"

@@ -1,0 +1,223 @@
+#include "shell/StartUp.h"
+#include "shell/frmFirst.h"
+#include "shell/frmLogin.h"
+#include "shell/frmQuillmere.h"
+#include "shell/frmSplash.h"
+#include "store/Database.h"
+#include "store/Globals.h"
+#include "store/PasswordHash.h"
+#include "store/Settings.h"
+#include "store/Statement.h"
+#include "store/Users.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using MessageBoxes::Icon;
+
+namespace {
+const char* const kFields[] = {"txtShopName",     "txtTP",       "txtAddress1", "txtAddress2",
+                               "txtCurrencyUnit", "txtUsername", "txtPassword", "txtEmail"};
+
+template <typename T> T* visible() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* typed = qobject_cast<T*>(w); typed && w->isVisible())
+            return typed;
+    }
+    return nullptr;
+}
+
+void fill(QWidget* window, const QString& skip = QString()) {
+    const QStringList values = {"Corner Cafe", "011 555", "1 Main St", "Town",
+                                "LKR",         "Owner",   "Pa55 word", "owner@example.com"};
+    for (int i = 0; i < 8; ++i) {
+        if (QLatin1String(kFields[i]) != skip)
+            QTest::keyClicks(window->findChild<QLineEdit*>(QLatin1String(kFields[i])), values[i]);
+    }
+}
+
+void click(QWidget* window, const char* button) {
+    QTest::mouseClick(window->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+}
+
+QByteArray digest(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+} // namespace
+
+class FirstRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareTestProcess(); }
+    void cleanup() { deleteAllWindows(); }
+
+    void anyEmptyFieldIsRefused_data() {
+        QTest::addColumn<QString>("empty");
+        for (const char* field : kFields)
+            QTest::newRow(field) << QString::fromLatin1(field);
+    }
+    void anyEmptyFieldIsRefused() {
+        QFETCH(QString, empty);
+        TempShop shop;
+        auto db = shop.open();
+        ScriptedMessageBoxes boxes;
+        auto* first = new frmFirst(*db);
+        first->show();
+        fill(first, empty);
+        click(first, "cmdNext");
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
+        QCOMPARE(boxes.last().icon, Icon::Exclamation);
+        QCOMPARE(boxes.last().text, QStringLiteral("Please fill all field(s) correctly!"));
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->findChild<QLineEdit*>(QStringLiteral("txtShopName"))->text().isEmpty(),
+                 empty == QLatin1String("txtShopName"));
+        QCOMPARE(settings::load(*db)->Firsttime, QStringLiteral("1"));
+        QVERIFY(!users::find(*db, QStringLiteral("Owner")));
+    }
+
+    // From a fresh file to the new administrator at the desk, then a restart without setup.
+    void setupThenLoginAsTheNewAdministrator() {
+        TempShop shop;
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        {
+            StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+            QVERIFY(startUp.Main());
+            frmFirst* first = visible<frmFirst>();
+            QVERIFY(first);
+            QVERIFY(!visible<frmSplash>());
+            fill(first);
+            click(first, "cmdNext");
+            QCoreApplication::processEvents();
+            QVERIFY(!visible<frmFirst>());
+            frmSplash* splash = visible<frmSplash>();
+            QVERIFY(splash);
+            QCOMPARE(globals().CachedShopName, QStringLiteral("Corner Cafe"));
+            QCOMPARE(globals().CachedCurrencyUnit, QStringLiteral("LKR"));
+
+            auto db = shop.open();
+            const SettingsRecord stored = *settings::load(*db);
+            QCOMPARE(stored.Shopname, QStringLiteral("Corner Cafe"));
+            QCOMPARE(stored.TP, QStringLiteral("011 555"));
+            QCOMPARE(stored.Address1, QStringLiteral("1 Main St"));
+            QCOMPARE(stored.Address2, QStringLiteral("Town"));
+            QCOMPARE(stored.CurrencyUnit, QStringLiteral("LKR"));
+            QCOMPARE(stored.Firsttime, QStringLiteral("0"));
+            QCOMPARE(stored.RoundPrice, 2.0);
+            const UserRecord admin = *users::find(*db, QStringLiteral("Owner"));
+            QCOMPARE(admin.SuperAdmin, QStringLiteral("1"));
+            QCOMPARE(admin.Email, QStringLiteral("owner@example.com"));
+            QVERIFY(!admin.Password.contains(QStringLiteral("Pa55 word")));
+            QVERIFY(password::verify(admin.Password, QStringLiteral("Pa55 word")));
+
+            for (int tick = 0; tick < 3; ++tick)
+                splash->Timer1_Timer();
+            QCoreApplication::processEvents();
+            frmQuillmere* mainWindow = visible<frmQuillmere>();
+            QVERIFY(mainWindow);
+            QCOMPARE(mainWindow->windowTitle(),
+                     QStringLiteral("Brackwell Quillmere 1.0 - [ Corner Cafe ]"));
+            frmLogin* login = visible<frmLogin>();
+            QVERIFY(login);
+            QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtUsername")),
+                             QStringLiteral("owner"));
+            QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtPassword")),
+                             QStringLiteral("Pa55 word"));
+            click(login, "cmdLogin");
+            QVERIFY(boxes.shown.isEmpty());
+            QVERIFY(mainWindow->isEnabled());
+            QVERIFY(mainWindow->findChild<QLabel*>(QStringLiteral("lblManageUsers"))->isVisible());
+            deleteAllWindows();
+        }
+        StartUp again(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+        QVERIFY(again.Main());
+        QVERIFY(visible<frmSplash>());
+        QVERIFY(!visible<frmFirst>());
+        QCOMPARE(ends.count, 0);
+    }
+
+    void blanksCountAsFilled() {
+        TempShop shop;
+        auto db = shop.open();
+        ScriptedMessageBoxes boxes;
+        auto* first = new frmFirst(*db);
+        first->show();
+        fill(first, QStringLiteral("txtTP"));
+        QTest::keyClicks(first->findChild<QLineEdit*>(QStringLiteral("txtTP")),
+                         QStringLiteral(" "));
+        click(first, "cmdNext");
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(settings::load(*db)->TP, QStringLiteral(" "));
+    }
+
+    void cancelEndsAndStoresNothing() {
+        TempShop shop;
+        const QByteArray before = digest(shop.databasePath());
+        {
+            auto db = shop.open();
+            ScriptedMessageBoxes boxes;
+            EndRecorder ends;
+            auto* first = new frmFirst(*db);
+            first->show();
+            fill(first);
+            click(first, "cmdCancel");
+            QCOMPARE(ends.count, 1);
+            QVERIFY(boxes.shown.isEmpty());
+            deleteAllWindows();
+        }
+        QCOMPARE(digest(shop.databasePath()), before);
+    }
+
+    // A failed administrator insert must not leave a setup marked done without an administrator.
+    void failedAdministratorInsertStoresNothing() {
+        TempShop shop;
+        auto db = shop.open();
+        users::insert(
+            *db, {QStringLiteral("OWNER"), QStringLiteral("x"), QString(), QStringLiteral("0")});
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        auto* first = new frmFirst(*db);
+        first->show();
+        fill(first);
+        click(first, "cmdNext");
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().icon, Icon::Critical);
+        QVERIFY(first->isVisible());
+        QVERIFY(!visible<frmSplash>());
+        const SettingsRecord stored = *settings::load(*db);
+        QCOMPARE(stored.Firsttime, QStringLiteral("1"));
+        QCOMPARE(stored.Shopname, QStringLiteral("Internet Cafe"));
+        QCOMPARE(ends.count, 0);
+    }
+
+    void missingSettingsRecordEnds() {
+        TempShop shop;
+        auto db = shop.open();
+        db->execute("DELETE FROM tblSettings");
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        auto* first = new frmFirst(*db);
+        first->show();
+        fill(first);
+        click(first, "cmdNext");
+        QCOMPARE(ends.count, 1);
+        QCOMPARE(boxes.last().icon, Icon::Critical);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("System Error! Error Code = ZRQKelno1#0003. Visit "
+                                "'https://support.brackwell-lab.example' for more information."));
+        QVERIFY(!users::find(*db, QStringLiteral("Owner")));
+    }
+};
+
+QTEST_MAIN(FirstRunTest)
+#include "tst_first.moc"

@@ -1,0 +1,213 @@
+#include "shell/frmLogin.h"
+#include "shell/frmQuillmere.h"
+#include "store/Database.h"
+#include "store/Globals.h"
+#include "store/PasswordHash.h"
+#include "store/Users.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using MessageBoxes::Answer;
+using MessageBoxes::Icon;
+
+namespace {
+frmLogin* visibleLogin() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* login = qobject_cast<frmLogin*>(w); login && login->isVisible())
+            return login;
+    }
+    return nullptr;
+}
+} // namespace
+
+class LoginTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempShop> shop;
+    std::unique_ptr<Database> db;
+    frmQuillmere* mainWindow = nullptr;
+    frmLogin* login = nullptr;
+
+    void typeAndLogin(const QString& name, const QString& pass) {
+        auto* user = login->findChild<QLineEdit*>(QStringLiteral("txtUsername"));
+        auto* password = login->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+        user->clear();
+        password->clear();
+        QTest::keyClicks(user, name);
+        QTest::keyClicks(password, pass);
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdLogin")),
+                          Qt::LeftButton);
+    }
+    QString mainLabel(const char* name) {
+        return mainWindow->findChild<QLabel*>(QLatin1String(name))->text();
+    }
+    bool mainLabelShown(const char* name) {
+        return mainWindow->findChild<QLabel*>(QLatin1String(name))->isVisible();
+    }
+
+private slots:
+    void initTestCase() { prepareTestProcess(); }
+
+    void init() {
+        shop = std::make_unique<TempShop>();
+        db = shop->open();
+        users::insert(*db, {QStringLiteral("Admin"), password::hash(QStringLiteral("Secret1")),
+                            QStringLiteral("admin@example.com"), QStringLiteral("1")});
+        users::insert(*db, {QStringLiteral("Kim"), password::hash(QStringLiteral("pass")),
+                            QStringLiteral("(None)"), QStringLiteral("0")});
+        globals().CachedShopName = QStringLiteral("Corner Cafe");
+        mainWindow = new frmQuillmere(*db);
+        mainWindow->show();
+        login = new frmLogin(*db, mainWindow);
+        login->show();
+        QApplication::setActiveWindow(login);
+    }
+    void cleanup() {
+        deleteAllWindows();
+        db.reset();
+        shop.reset();
+    }
+
+    void refusedLoginsSayWhyAndKeepTheFields_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QString unknown =
+            QStringLiteral("Invalid username! Please enter a correct username.");
+        const QString wrong = QStringLiteral("Usename or Password error. Please retry again");
+        QTest::newRow("unknown name") << "Bob"
+                                      << "pass" << unknown << "txtUsername";
+        QTest::newRow("empty name") << ""
+                                    << "" << unknown << "txtUsername";
+        QTest::newRow("quote in name") << "Kim' OR '1'='1"
+                                       << "x" << unknown << "txtUsername";
+        QTest::newRow("wrong password") << "Kim"
+                                        << "nope" << wrong << "txtPassword";
+        QTest::newRow("password in other case") << "Admin"
+                                                << "secret1" << wrong << "txtPassword";
+        QTest::newRow("empty password") << "Admin"
+                                        << "" << wrong << "txtPassword";
+    }
+    void refusedLoginsSayWhyAndKeepTheFields() {
+        QFETCH(QString, name);
+        QFETCH(QString, pass);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        ScriptedMessageBoxes boxes;
+        typeAndLogin(name, pass);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
+        QCOMPARE(boxes.last().icon, Icon::Exclamation);
+        QCOMPARE(boxes.last().text, message);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(login->findChild<QLineEdit*>(QStringLiteral("txtUsername"))->text(), name);
+        QCOMPARE(login->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->text(), pass);
+        QVERIFY(login->isVisible());
+        QVERIFY(!mainWindow->isEnabled());
+        QVERIFY(globals().LoggedInUser.isEmpty());
+    }
+
+    void successfulLoginOpensTheDesk_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<bool>("admin");
+        QTest::newRow("administrator") << "Admin"
+                                       << "Secret1" << true;
+        QTest::newRow("administrator in other case") << "aDMIN"
+                                                     << "Secret1" << true;
+        QTest::newRow("cashier") << "kim"
+                                 << "pass" << false;
+    }
+    void successfulLoginOpensTheDesk() {
+        QFETCH(QString, typed);
+        QFETCH(QString, pass);
+        QFETCH(bool, admin);
+        ScriptedMessageBoxes boxes;
+        QVERIFY(!mainLabelShown("lblSettings"));
+        QVERIFY(!mainLabelShown("lblManageUsers"));
+        typeAndLogin(typed, pass);
+        QVERIFY(boxes.shown.isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(!visibleLogin());
+        QVERIFY(mainWindow->isEnabled());
+        QCOMPARE(globals().LoggedInUser, typed);
+        QCOMPARE(globals().IsSuperAdmin, admin);
+        QCOMPARE(mainLabel("lblUser"), QStringLiteral("Logged In : ") + typed);
+        QVERIFY(mainLabelShown("lblSettings"));
+        QCOMPARE(mainLabelShown("lblManageUsers"), admin);
+    }
+
+    void logoutReturnsToAFreshLogin() {
+        ScriptedMessageBoxes boxes;
+        typeAndLogin(QStringLiteral("Admin"), QStringLiteral("Secret1"));
+        QCoreApplication::processEvents();
+        QTest::mouseClick(mainWindow->findChild<QLabel*>(QStringLiteral("lblLogout")),
+                          Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!mainWindow->isEnabled());
+        QCOMPARE(mainLabel("lblUser"), QStringLiteral("Logged In : (None)"));
+        QVERIFY(!mainLabelShown("lblSettings"));
+        QVERIFY(!mainLabelShown("lblManageUsers"));
+        QVERIFY(!mainWindow->findChild<QLabel*>(QStringLiteral("lblLogout"))->font().underline());
+        QVERIFY(globals().LoggedInUser.isEmpty());
+        login = visibleLogin();
+        QVERIFY(login);
+        QVERIFY(login->isEnabled());
+        QVERIFY(login->findChild<QLineEdit*>(QStringLiteral("txtUsername"))->text().isEmpty());
+        QVERIFY(login->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->text().isEmpty());
+
+        typeAndLogin(QStringLiteral("Kim"), QStringLiteral("pass"));
+        QCoreApplication::processEvents();
+        QVERIFY(mainWindow->isEnabled());
+        QVERIFY(!mainLabelShown("lblManageUsers"));
+        QVERIFY(mainLabelShown("lblSettings"));
+    }
+
+    void closingTheDeskAsksFirst() {
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        typeAndLogin(QStringLiteral("Kim"), QStringLiteral("pass"));
+        boxes.answerNext(Answer::No);
+        QVERIFY(!mainWindow->close());
+        QCOMPARE(boxes.last().text, QStringLiteral("Are you sure do you want to exit?"));
+        QCOMPARE(boxes.last().icon, Icon::Question);
+        QCOMPARE(boxes.last().buttons, MessageBoxes::Buttons::YesNo);
+        QVERIFY(mainWindow->isVisible());
+        QCOMPARE(globals().LoggedInUser, QStringLiteral("Kim"));
+        QCOMPARE(ends.count, 0);
+
+        boxes.answerNext(Answer::Yes);
+        mainWindow->close();
+        QCOMPARE(ends.count, 1);
+    }
+
+    void exitEndsWithoutAQuestion() {
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdExit")),
+                          Qt::LeftButton);
+        QCOMPARE(ends.count, 1);
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    void linkLabelsUnderlineOnHover() {
+        auto* logout = mainWindow->findChild<QLabel*>(QStringLiteral("lblLogout"));
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(logout, &enter);
+        QVERIFY(logout->font().underline());
+        QEvent overHeader(QEvent::Enter);
+        QCoreApplication::sendEvent(mainWindow->findChild<QLabel*>(QStringLiteral("imgHeader")),
+                                    &overHeader);
+        QVERIFY(!logout->font().underline());
+    }
+};
+
+QTEST_MAIN(LoginTest)
+#include "tst_login.moc"

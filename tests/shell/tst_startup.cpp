@@ -1,0 +1,219 @@
+#include "shell/StartUp.h"
+#include "shell/frmFirst.h"
+#include "shell/frmLogin.h"
+#include "shell/frmQuillmere.h"
+#include "shell/frmSplash.h"
+#include "store/Database.h"
+#include "store/Globals.h"
+#include "store/Statement.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLockFile>
+#include <QSettings>
+#include <QTest>
+
+using MessageBoxes::Icon;
+
+namespace {
+QByteArray digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+template <typename T> QList<T*> windowsOf() {
+    QList<T*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* typed = qobject_cast<T*>(w); typed && w->isVisible())
+            found.append(typed);
+    }
+    return found;
+}
+
+void setFirsttime(const TempShop& shop, const QString& value) {
+    auto db = shop.open();
+    Statement update(*db, "UPDATE tblSettings SET Firsttime = ?");
+    update.bind(1, value).run();
+}
+} // namespace
+
+class StartUpTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareTestProcess(); }
+    void cleanup() { deleteAllWindows(); }
+
+    void unusableDatabaseEndsWithCode0002_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("wrong key") << "wrongkey";
+        QTest::newRow("table missing") << "notable";
+        QTest::newRow("field missing") << "nofield";
+    }
+    void unusableDatabaseEndsWithCode0002() {
+        QFETCH(QString, damage);
+        TempShop shop;
+        const QString path = shop.databasePath();
+        if (damage == QLatin1String("missing")) {
+            QFile::remove(path);
+        } else if (damage == QLatin1String("wrongkey")) {
+            qputenv("QUILLMERE_DB_KEY", "another key");
+        } else if (damage == QLatin1String("notable") || damage == QLatin1String("nofield")) {
+            auto db = shop.open();
+            db->execute(damage == QLatin1String("notable")
+                            ? "DROP TABLE tblBills"
+                            : "CREATE TABLE tblOld AS SELECT ID, NowNo, BillNo FROM tblClac");
+            if (damage == QLatin1String("nofield")) {
+                db->execute("DROP TABLE tblClac");
+                db->execute("ALTER TABLE tblOld RENAME TO tblClac");
+            }
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const QByteArray original = file.readAll();
+            const QByteArray replacement = damage == QLatin1String("empty") ? QByteArray()
+                                           : damage == QLatin1String("garbage")
+                                               ? QByteArray(original.size(), '\x5a')
+                                               : original.left(original.size() / 2);
+            file.resize(0);
+            file.seek(0);
+            file.write(replacement);
+        }
+        const QByteArray before = digest(path);
+        const QStringList filesBefore = QDir(shop.dir()).entryList(QDir::Files);
+
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+        QVERIFY(!startUp.Main());
+        qunsetenv("QUILLMERE_DB_KEY");
+
+        QCOMPARE(ends.count, 1);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
+        QCOMPARE(boxes.last().icon, Icon::Critical);
+        QCOMPARE(boxes.last().text, QStringLiteral("System Error!\n(Error Code = QTP0005100#0002)\n"
+                                                   "Contact Brackwell Lab Support Center for more "
+                                                   "information."));
+        QCOMPARE(digest(path), before);
+        QCOMPARE(QDir(shop.dir()).entryList(QDir::Files), filesBefore);
+        QVERIFY(windowsOf<QWidget>().isEmpty());
+    }
+
+    void missingSettingsRecordEndsWithCode0003() {
+        TempShop shop;
+        shop.open()->execute("DELETE FROM tblSettings");
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+        QVERIFY(!startUp.Main());
+        QCOMPARE(ends.count, 1);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().icon, Icon::Critical);
+        QCOMPARE(boxes.last().text, QStringLiteral("System Error!\n(Error Code = QTP0005100#0003)\n"
+                                                   "Contact Brackwell Lab Support Center for more "
+                                                   "information."));
+        QVERIFY(windowsOf<QWidget>().isEmpty());
+    }
+
+    void secondCopyIsRefused() {
+        TempShop shop;
+        const QString lockPath = shop.dir() + QStringLiteral(".lock");
+        QLockFile running(lockPath);
+        QVERIFY(running.tryLock(0));
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        StartUp second(shop.dir(), lockPath);
+        QVERIFY(!second.Main());
+        QCOMPARE(ends.count, 1);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().icon, Icon::Exclamation);
+        QCOMPARE(boxes.last().text, QStringLiteral("Application is already running!"));
+        QVERIFY(windowsOf<QWidget>().isEmpty());
+    }
+
+    void firstWindowFollowsFirsttime_data() {
+        QTest::addColumn<QString>("firsttime");
+        QTest::addColumn<bool>("setupShown");
+        QTest::newRow("fresh") << "1" << true;
+        QTest::newRow("done") << "0" << false;
+        QTest::newRow("blank after one") << "1 " << false;
+        QTest::newRow("other text") << "yes" << false;
+    }
+    void firstWindowFollowsFirsttime() {
+        QFETCH(QString, firsttime);
+        QFETCH(bool, setupShown);
+        TempShop shop;
+        setFirsttime(shop, firsttime);
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+        QVERIFY(startUp.Main());
+        QCOMPARE(windowsOf<frmFirst>().size(), setupShown ? 1 : 0);
+        QCOMPARE(windowsOf<frmSplash>().size(), setupShown ? 0 : 1);
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(ends.count, 0);
+        QCOMPARE(globals().CachedCurrencyUnit, QStringLiteral("Rs"));
+        QCOMPARE(globals().CachedRoundPrice, 2);
+    }
+
+    void splashOpensMainThenLoginOnItsThirdTick() {
+        TempShop shop;
+        setFirsttime(shop, QStringLiteral("0"));
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+        QVERIFY(startUp.Main());
+        frmSplash* splash = windowsOf<frmSplash>().value(0);
+        QVERIFY(splash);
+
+        QSettings quillmere(QSettings::UserScope, QStringLiteral("Quillmere"));
+        QCOMPARE(quillmere.value(QStringLiteral("V100/Name")).toString(),
+                 QStringLiteral("Quillmere 1.0"));
+        QCOMPARE(quillmere.value(QStringLiteral("V100/Code")).toString(),
+                 QStringLiteral("QTP0005100"));
+        QCOMPARE(quillmere.value(QStringLiteral("V100/Version")).toString(),
+                 QStringLiteral("1.0.0"));
+        const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+        QCOMPARE(quillmere.value(QStringLiteral("V100/Path")).toString(), folder);
+        QSettings maker(QSettings::UserScope, QStringLiteral("Brackwell Lab"));
+        QCOMPARE(maker.value(QStringLiteral("Apps/QTP0006100")).toString(), folder);
+
+        splash->Timer1_Timer();
+        splash->Timer1_Timer();
+        QVERIFY(windowsOf<frmQuillmere>().isEmpty());
+        QVERIFY(windowsOf<frmLogin>().isEmpty());
+        splash->Timer1_Timer();
+        QCoreApplication::processEvents();
+        QVERIFY(windowsOf<frmSplash>().isEmpty());
+        QCOMPARE(windowsOf<frmQuillmere>().size(), 1);
+        QCOMPARE(windowsOf<frmLogin>().size(), 1);
+        QVERIFY(!windowsOf<frmQuillmere>().first()->isEnabled());
+        QCOMPARE(windowsOf<frmQuillmere>().first()->windowTitle(),
+                 QStringLiteral("Brackwell Quillmere 1.0 - [ Internet Cafe ]"));
+    }
+
+    void splashTicksOnARealTimer() {
+        TempShop shop;
+        setFirsttime(shop, QStringLiteral("0"));
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+        QVERIFY(startUp.Main());
+        QTRY_COMPARE_WITH_TIMEOUT(windowsOf<frmLogin>().size(), 1, 10000);
+        QVERIFY(windowsOf<frmSplash>().isEmpty());
+    }
+};
+
+QTEST_MAIN(StartUpTest)
+#include "tst_startup.moc"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "store/Clock.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class Database;
+
+// A clock that stands still wherever a test puts it.
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(QDateTime at) : at_(std::move(at)) { Clock::install(this); }
+    ~FixedClock() override { Clock::install(nullptr); }
+    QDateTime now() const override { return at_; }
+    void set(QDateTime at) { at_ = std::move(at); }
+
+private:
+    QDateTime at_;
+};
+
+// Records program ends instead of ending the test process.
+class EndRecorder {
+public:
+    EndRecorder();
+    ~EndRecorder();
+    int count = 0;
+};
+
+// A folder with a fresh encrypted Main_Data.mdb, made as the real maker makes it.
+class TempShop {
+public:
+    TempShop();
+    QString dir() const { return folder_.path(); }
+    QString databasePath() const;
+    // The key the fresh file carries (the program's default).
+    static QString key();
+    // A second connection to the file, for arranging and checking data.
+    std::unique_ptr<Database> open() const;
+
+private:
+    QTemporaryDir folder_;
+};
+
+// Pins the locale, isolates per-user settings, and makes window tests headless-safe.
+void prepareTestProcess();
+// Closes and deletes every top-level window a test left behind.
+void deleteAllWindows();
