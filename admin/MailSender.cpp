@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,15 @@ QByteArray crlfLines(const QString& text) {
     bytes.replace('\r', '\n');
     bytes.replace("\n", "\r\n");
     return bytes;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// libcurl's CURLOPT_TIMEOUT does not cover the wait for the reply to the end of the data, so a
+// server that holds that reply would keep the worker for libcurl's own 60-second limit. This
+// aborts the whole send at the configured time instead.
+int abortAfterDeadline(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return Clock::now() >= *static_cast<const Clock::time_point*>(userdata) ? 1 : 0;
 }
 
 struct Upload {
@@ -180,7 +190,12 @@ SendResult sendMail(const MailSettings& settings, const MailMessage& message) {
     // Zero would mean "wait forever" to libcurl.
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT,
                      static_cast<long>(std::max(1, settings.connectTimeoutSeconds)));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(std::max(1, settings.timeoutSeconds)));
+    const int timeoutSeconds = std::max(1, settings.timeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, abortAfterDeadline);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &deadline);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode code = curl_easy_perform(h);
 
@@ -195,8 +210,10 @@ SendResult sendMail(const MailSettings& settings, const MailMessage& message) {
     if (outcome == SendResult::Accepted) {
         detail = QStringLiteral("accepted (server replied %1)").arg(responseCode);
     } else {
-        const QString text = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
-                                            : QString::fromUtf8(curl_easy_strerror(code));
+        const QString text = code == CURLE_ABORTED_BY_CALLBACK
+                                 ? QStringLiteral("no answer within %1 s").arg(timeoutSeconds)
+                             : errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                              : QString::fromUtf8(curl_easy_strerror(code));
         detail = QStringLiteral("%1 (curl error %2").arg(text).arg(static_cast<int>(code));
         if (responseCode > 0)
             detail += QStringLiteral(", server replied %1").arg(responseCode);
@@ -236,5 +253,4 @@ void MailSenderJob::start() {
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
-    worker->wait();
 }

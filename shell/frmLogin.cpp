@@ -2,9 +2,9 @@
 #include "ui_frmLogin.h"
 
 #include "shell/AppExit.h"
+#include "shell/ChildWindows.h"
 #include "shell/Login.h"
 #include "shell/MessageBoxes.h"
-#include "shell/RecoveryOpener.h"
 #include "shell/frmQuillmere.h"
 #include "store/Globals.h"
 #include "store/StoreError.h"
@@ -61,7 +61,9 @@ void frmLogin::cmdExit_Click() {
 }
 
 void frmLogin::cmdRecovery_Click() {
-    RecoveryOpener::open(db_, this);
+    // The recovery window stands beside the login window, which stays usable.
+    if (QWidget* recovery = ChildWindows::recovery(db_, *this))
+        recovery->show();
 }
 
 // Closing the login window without logging in would leave a disabled main window that cannot

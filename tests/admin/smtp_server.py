@@ -29,15 +29,15 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword, TLSSetupException
 
 PASSWORD_ENV = "QUILLMERE_TEST_SMTP_PASSWORD"
-GATE_LIMIT_SECONDS = 60
 
 
 class Recorder:
-    def __init__(self, outdir, refuse, reply, gate):
+    def __init__(self, outdir, refuse, reply, gate, gate_limit):
         self.outdir = outdir
         self.refuse = refuse
         self.reply = reply
         self.gate = gate
+        self.gate_limit = gate_limit
         self.count = 0
 
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
@@ -57,7 +57,7 @@ class Recorder:
     async def handle_DATA(self, server, session, envelope):
         if self.gate:
             # Holds the final reply so a test can show the client does not block its caller.
-            deadline = time.monotonic() + GATE_LIMIT_SECONDS
+            deadline = time.monotonic() + self.gate_limit
             while not os.path.exists(self.gate):
                 if time.monotonic() > deadline:
                     return "451 gate never opened"
@@ -150,6 +150,8 @@ def main():
     parser.add_argument("--refuse-rcpt", action="store_true", help="same as --refuse rcpt")
     parser.add_argument("--reply", help="reply for the refused stage")
     parser.add_argument("--gate", help="hold the reply to DATA until this file exists")
+    parser.add_argument("--gate-limit", type=float, default=60.0,
+                        help="seconds after which a closed gate answers 451")
     parser.add_argument("--silent", action="store_true", help="accept connections, never answer")
     parser.add_argument("--greet-only", metavar="LINE", help="greet with LINE, then say nothing")
     args = parser.parse_args()
@@ -193,7 +195,7 @@ def main():
         )
         kwargs["auth_required"] = True
 
-    handler = Recorder(args.outdir, refuse, reply, args.gate)
+    handler = Recorder(args.outdir, refuse, reply, args.gate, args.gate_limit)
     controller = LoopbackController(handler, hostname="127.0.0.1", port=args.port, **kwargs)
     controller.start()
     try:

@@ -510,6 +510,11 @@ void TestMailSender::failedSession_data() {
     QTest::newRow("not an SMTP URL") << starttls << "http" << ca << right << false;
     QTest::newRow("server never answers")
         << QStringList{"--silent"} << "smtp" << ca << right << false;
+    // The server answers 451 only after 30 s; a client that honours its 3 s time-out never sees it.
+    const QStringList heldReply = starttls + QStringList{"--gate", "/nonexistent/quillmere-gate"} +
+                                  QStringList{"--gate-limit", "30"};
+    QTest::newRow("server holds its reply to the data")
+        << heldReply << "smtp" << ca << right << false;
     QTest::newRow("greeting refused before TLS")
         << QStringList{"--greet-only", "554 no service here"} << "smtp" << ca << right << false;
 }

@@ -1,0 +1,50 @@
+#include "store/DayTotals.h"
+
+#include "store/Statement.h"
+
+namespace daytotals {
+
+std::optional<DayTotalsRecord> find(Database& db, const QString& statusDate) {
+    Statement query(db, "SELECT StatusDate, Customers, PackageNetCharge, PackageDiscount,"
+                        " PackageTotal, OtherPurchases, NetTotal, Discount, SubTotal"
+                        " FROM tblStatus WHERE StatusDate = ?");
+    query.bind(1, statusDate);
+    if (!query.next())
+        return std::nullopt;
+    return DayTotalsRecord{query.text(0), query.integer(1), query.real(2),
+                           query.real(3), query.real(4),    query.real(5),
+                           query.real(6), query.real(7),    query.real(8)};
+}
+
+void addBill(Database& db, const DayTotalsRecord& bill) {
+    Statement update(db, "UPDATE tblStatus SET Customers = Customers + 1,"
+                         " PackageNetCharge = PackageNetCharge + ?,"
+                         " PackageDiscount = PackageDiscount + ?, PackageTotal = PackageTotal + ?,"
+                         " OtherPurchases = OtherPurchases + ?, NetTotal = NetTotal + ?,"
+                         " Discount = Discount + ?, SubTotal = SubTotal + ? WHERE StatusDate = ?");
+    update.bind(1, bill.PackageNetCharge)
+        .bind(2, bill.PackageDiscount)
+        .bind(3, bill.PackageTotal)
+        .bind(4, bill.OtherPurchases)
+        .bind(5, bill.NetTotal)
+        .bind(6, bill.Discount)
+        .bind(7, bill.SubTotal)
+        .bind(8, bill.StatusDate);
+    update.run();
+    if (update.changes() > 0)
+        return;
+    Statement insert(db, "INSERT INTO tblStatus (StatusDate, Customers, PackageNetCharge,"
+                         " PackageDiscount, PackageTotal, OtherPurchases, NetTotal, Discount,"
+                         " SubTotal) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, bill.StatusDate)
+        .bind(2, bill.PackageNetCharge)
+        .bind(3, bill.PackageDiscount)
+        .bind(4, bill.PackageTotal)
+        .bind(5, bill.OtherPurchases)
+        .bind(6, bill.NetTotal)
+        .bind(7, bill.Discount)
+        .bind(8, bill.SubTotal);
+    insert.run();
+}
+
+} // namespace daytotals

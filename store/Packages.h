@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class Database;
+
+// A priced package. Charge and PackageDiscount keep the typed text; numbers come back in their
+// shortest form ("12.50" is stored as the number 12.5 and reads back "12.5").
+struct PackageRecord {
+    qint64 ID = 0;
+    QString PackageName;
+    QString Charge;
+    QString PackageDiscount;
+    QString PackageNotes;
+};
+
+namespace packages {
+// All packages by number.
+QList<PackageRecord> list(Database& db);
+// The name matches without regard to letter case.
+std::optional<PackageRecord> find(Database& db, const QString& name);
+void insert(Database& db, const PackageRecord& record);
+// Writes name, charge, notes and discount of the package called `oldName`; the ID stays.
+int update(Database& db, const QString& oldName, const PackageRecord& record);
+int remove(Database& db, const QString& name);
+} // namespace packages
