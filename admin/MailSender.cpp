@@ -64,8 +64,8 @@ QByteArray crlfLines(const QString& text) {
 using Clock = std::chrono::steady_clock;
 
 // libcurl's CURLOPT_TIMEOUT does not cover the wait for the reply to the end of the data, so a
-// server that holds that reply would keep the worker for libcurl's own 60-second limit. This
-// aborts the whole send at the configured time instead.
+// server that holds that reply would keep the worker until libcurl's own response limit. This
+// aborts the whole send at the configured time instead (checked about once a second).
 int abortAfterDeadline(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return Clock::now() >= *static_cast<const Clock::time_point*>(userdata) ? 1 : 0;
 }
@@ -196,6 +196,9 @@ SendResult sendMail(const MailSettings& settings, const MailMessage& message) {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, abortAfterDeadline);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &deadline);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    // Without this the connection waits in libcurl's cache and curl_easy_cleanup sends QUIT and
+    // waits for its reply, even after an abort; closing at the end of the transfer skips that.
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
 
     const CURLcode code = curl_easy_perform(h);
 
