@@ -1,6 +1,7 @@
 #include "admin/MailSender.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QThread>
 #include <QUrl>
 
@@ -177,7 +178,7 @@ SendResult sendMail(const MailSettings& settings, const MailMessage& message) {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.caFile.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, settings.caFile.toLocal8Bit().constData());
+        curl_easy_setopt(h, CURLOPT_CAINFO, QFile::encodeName(settings.caFile).constData());
     if (!settings.user.isEmpty()) {
         curl_easy_setopt(h, CURLOPT_USERNAME, settings.user.toUtf8().constData());
         curl_easy_setopt(h, CURLOPT_PASSWORD, settings.password.toUtf8().constData());

@@ -1,27 +1,58 @@
 #include "shell/frmQuillmere.h"
 #include "ui_frmQuillmere.h"
 
+#include "billing/Amounts.h"
 #include "billing/TimeText.h"
 #include "shell/AppExit.h"
+#include "shell/ChildWindows.h"
 #include "shell/MessageBoxes.h"
+#include "shell/ProgramDir.h"
+#include "shell/UsageDelegate.h"
+#include "shell/UsageListModel.h"
 #include "shell/frmLogin.h"
 #include "store/Clock.h"
+#include "store/DayTotals.h"
 #include "store/Globals.h"
+#include "store/StoreError.h"
+#include "store/UsageStore.h"
+#include "store/Usages.h"
+#include "usage/CancelUsage.h"
+#include "usage/StartUsage.h"
 
 #include <QCloseEvent>
+#include <QDir>
 
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
 
 frmQuillmere::frmQuillmere(Database& db)
-    : QWidget(nullptr), ui(new Ui::frmQuillmere), db_(db), timMain(new QTimer(this)) {
+    : QWidget(nullptr), ui(new Ui::frmQuillmere), db_(db), timMain(new QTimer(this)),
+      usageModel_(new UsageListModel(db, this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->lblManageUsers->hide();
     ui->lblSettings->hide();
-    connect(ui->lblLogout, &LinkLabel::clicked, this, &frmQuillmere::lblLogout_Click);
     ui->imgHeader->installEventFilter(this);
+
+    ui->lisNetUsers->setModel(usageModel_);
+    ui->lisNetUsers->setItemDelegate(new UsageDelegate(ui->lisNetUsers));
+    connect(ui->lisNetUsers->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmQuillmere::lisNetUsers_Click);
+
+    connect(ui->lblLogout, &LinkLabel::clicked, this, &frmQuillmere::lblLogout_Click);
+    connect(ui->lblManageUsers, &LinkLabel::clicked, this, &frmQuillmere::lblManageUsers_Click);
+    connect(ui->lblSettings, &LinkLabel::clicked, this, &frmQuillmere::lblSettings_Click);
+    connect(ui->cmdNew, &QPushButton::clicked, this, &frmQuillmere::cmdNew_Click);
+    connect(ui->cmdCheckout, &QPushButton::clicked, this, &frmQuillmere::cmdCheckout_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmQuillmere::cmdCancel_Click);
+    connect(ui->cmdManagePackages, &QPushButton::clicked, this,
+            &frmQuillmere::cmdManagePackages_Click);
+    connect(ui->cmdManageComputers, &QPushButton::clicked, this,
+            &frmQuillmere::cmdManageComputers_Click);
+    connect(ui->cmdViewReport, &QPushButton::clicked, this, &frmQuillmere::cmdViewReport_Click);
+    connect(ui->cmdTransactionLog, &QPushButton::clicked, this,
+            &frmQuillmere::cmdTransactionLog_Click);
 
     setWindowTitle(windowTitle() + QStringLiteral(" - [ ") + globals().CachedShopName +
                    QStringLiteral(" ]"));
@@ -33,6 +64,8 @@ frmQuillmere::frmQuillmere(Database& db)
     timMain->setInterval(1000);
     connect(timMain, &QTimer::timeout, this, &frmQuillmere::timMain_Timer);
     timMain->start();
+
+    LoadUsers();
 }
 
 frmQuillmere::~frmQuillmere() = default;
@@ -41,6 +74,171 @@ void frmQuillmere::timMain_Timer() {
     const QString now = timetext::timeOfDayText(timeOfDayNow());
     ui->lblTime->setText(QStringLiteral("TIME : ") + now);
     globals().CurrentTimeText = now;
+}
+
+void frmQuillmere::LoadUsers() {
+    // Read each time, so a replaced or removed picture shows at the next reload.
+    usageModel_->setIcon(QPixmap(QDir(programDir()).filePath(QStringLiteral("ComIcon.png"))));
+    try {
+        usageModel_->reload();
+    } catch (const StoreError& error) {
+        showStoreError(QStringLiteral("The running usages could not be read."), error);
+    }
+    SetForm();
+}
+
+void frmQuillmere::SetForm() {
+    ui->lisNetUsers->clearSelection();
+    ui->lisNetUsers->setCurrentIndex(QModelIndex());
+    ui->cmdCheckout->setEnabled(false);
+    ui->cmdCancel->setEnabled(false);
+
+    qint64 running = 0;
+    std::optional<DayTotalsRecord> day;
+    try {
+        running = usagestore::count(db_);
+        day = daytotals::find(db_, timetext::shortDateText(today()));
+    } catch (const StoreError& error) {
+        showStoreError(QStringLiteral("Today's totals could not be read."), error);
+    }
+    const QString unit = globals().CachedCurrencyUnit + QLatin1Char(' ');
+    ui->lblCustomersIn->setText(QString::number(running));
+    ui->lblAllSales->setText(day ? QString::number(day->Customers) : QStringLiteral("0"));
+    ui->lblOtherPurchases->setText(
+        unit + (day ? money::formatAmount(day->OtherPurchases) : QStringLiteral("0")));
+    ui->lblTotalIncome->setText(unit +
+                                (day ? money::formatAmount(day->SubTotal) : QStringLiteral("0")));
+}
+
+void frmQuillmere::lisNetUsers_Click() {
+    const bool chosen = ui->lisNetUsers->selectionModel()->hasSelection();
+    ui->cmdCheckout->setEnabled(chosen);
+    ui->cmdCancel->setEnabled(chosen);
+}
+
+std::optional<qint64> frmQuillmere::selectedId() const {
+    const QModelIndexList chosen = ui->lisNetUsers->selectionModel()->selectedIndexes();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen.first().data(UsageListModel::IdRole).toLongLong();
+}
+
+void frmQuillmere::cmdNew_Click() {
+    NewUsageCheck check;
+    try {
+        check = checkNewUsage(db_);
+    } catch (const StoreError& error) {
+        showStoreError(QStringLiteral("The packages and computers could not be read."), error);
+        return;
+    }
+    switch (check) {
+    case NewUsageCheck::NoPackages:
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("No packages found! Please add some packages before "
+                                          "this."));
+        openChild(ChildWindows::packages(db_, *this));
+        return;
+    case NewUsageCheck::NoComputers:
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("No computers found! Please add computers before this."));
+        openChild(ChildWindows::computers(db_, *this));
+        return;
+    case NewUsageCheck::HouseFull:
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("House Full! No available computers found."));
+        return;
+    case NewUsageCheck::Ready:
+        openChild(ChildWindows::addCustomer(db_, *this));
+        return;
+    }
+}
+
+void frmQuillmere::cmdCheckout_Click() {
+    const std::optional<qint64> id = selectedId();
+    if (!id)
+        return;
+    Globals& g = globals();
+    g.CheckoutUsageID = *id;
+    std::optional<UsageRecord> usage;
+    try {
+        usage = usages::find(db_, *id);
+    } catch (const StoreError& error) {
+        showStoreError(QStringLiteral("The usage could not be read."), error);
+        return;
+    }
+    if (!usage)
+        return;
+    g.CheckoutCustomerName = usage->CustomerName;
+    g.CheckoutComputerNo = usage->ComputerNo;
+    g.CheckoutPackage = usage->Package;
+    g.CheckoutUsageFrom = usage->UsageFrom;
+    openChild(ChildWindows::checkout(db_, *this));
+}
+
+void frmQuillmere::cmdCancel_Click() {
+    const std::optional<qint64> id = selectedId();
+    if (!id)
+        return;
+    if (MessageBoxes::show(this, Icon::Question,
+                           QStringLiteral("Are you sure do you want to cancel this bill?"),
+                           Buttons::YesNo) != Answer::Yes)
+        return;
+    CancelOutcome outcome;
+    try {
+        outcome = cancelUsage(db_, *id);
+    } catch (const StoreError& error) {
+        showStoreError(QStringLiteral("The usage could not be cancelled; nothing was changed."),
+                       error);
+        return;
+    }
+    if (outcome == CancelOutcome::Cancelled)
+        LoadUsers();
+}
+
+void frmQuillmere::cmdManagePackages_Click() {
+    openChild(ChildWindows::packages(db_, *this));
+}
+
+void frmQuillmere::cmdManageComputers_Click() {
+    openChild(ChildWindows::computers(db_, *this));
+}
+
+void frmQuillmere::cmdViewReport_Click() {
+    openChild(ChildWindows::report(db_, *this));
+}
+
+void frmQuillmere::lblManageUsers_Click() {
+    openChild(ChildWindows::users(db_, *this));
+}
+
+void frmQuillmere::lblSettings_Click() {
+    openChild(ChildWindows::settings(db_, *this));
+}
+
+// The log stands beside the desk, which stays usable; a second click brings the open one back.
+void frmQuillmere::cmdTransactionLog_Click() {
+    if (!log_)
+        log_ = ChildWindows::transactionLog(db_, *this);
+    if (!log_)
+        return;
+    log_->show();
+    log_->raise();
+    log_->activateWindow();
+}
+
+void frmQuillmere::openChild(QWidget* window) {
+    if (!window)
+        return;
+    setEnabled(false);
+    connect(window, &QObject::destroyed, this, [this] { setEnabled(true); });
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void frmQuillmere::showStoreError(const QString& what, const std::exception& error) {
+    MessageBoxes::show(this, Icon::Critical,
+                       what + QLatin1Char('\n') + QString::fromUtf8(error.what()));
 }
 
 void frmQuillmere::showLoggedIn() {

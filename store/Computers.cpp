@@ -56,4 +56,33 @@ int remove(Database& db, const QString& computerNo) {
     return del.changes();
 }
 
+bool any(Database& db) {
+    Statement query(db, "SELECT 1 FROM tblComputers LIMIT 1");
+    return query.next();
+}
+
+bool numberTaken(Database& db, const QString& number, const std::optional<QString>& except) {
+    if (!except) {
+        Statement query(db, "SELECT 1 FROM tblComputers WHERE ComputerNo = ?");
+        query.bind(1, number);
+        return query.next();
+    }
+    Statement query(db, "SELECT 1 FROM tblComputers WHERE ComputerNo = ? AND ComputerNo <> ?");
+    query.bind(1, number).bind(2, *except);
+    return query.next();
+}
+
+QList<ComputerRecord> page(Database& db, const std::optional<QString>& after, int limit) {
+    if (!after) {
+        Statement query(db, "SELECT ComputerNo, ComputerStatus FROM tblComputers"
+                            " ORDER BY ComputerNo LIMIT ?");
+        query.bind(1, qint64(limit));
+        return readAll(query);
+    }
+    Statement query(db, "SELECT ComputerNo, ComputerStatus FROM tblComputers"
+                        " WHERE ComputerNo > ? ORDER BY ComputerNo LIMIT ?");
+    query.bind(1, *after).bind(2, qint64(limit));
+    return readAll(query);
+}
+
 } // namespace computers

@@ -17,11 +17,15 @@ std::optional<DayTotalsRecord> find(Database& db, const QString& statusDate) {
 }
 
 void addBill(Database& db, const DayTotalsRecord& bill) {
-    Statement update(db, "UPDATE tblStatus SET Customers = Customers + 1,"
-                         " PackageNetCharge = PackageNetCharge + ?,"
-                         " PackageDiscount = PackageDiscount + ?, PackageTotal = PackageTotal + ?,"
-                         " OtherPurchases = OtherPurchases + ?, NetTotal = NetTotal + ?,"
-                         " Discount = Discount + ?, SubTotal = SubTotal + ? WHERE StatusDate = ?");
+    // A stored total that is empty counts as 0, as when it is read as an amount.
+    Statement update(db,
+                     "UPDATE tblStatus SET Customers = COALESCE(Customers, 0) + 1,"
+                     " PackageNetCharge = COALESCE(PackageNetCharge, 0) + ?,"
+                     " PackageDiscount = COALESCE(PackageDiscount, 0) + ?,"
+                     " PackageTotal = COALESCE(PackageTotal, 0) + ?,"
+                     " OtherPurchases = COALESCE(OtherPurchases, 0) + ?,"
+                     " NetTotal = COALESCE(NetTotal, 0) + ?, Discount = COALESCE(Discount, 0) + ?,"
+                     " SubTotal = COALESCE(SubTotal, 0) + ? WHERE StatusDate = ?");
     update.bind(1, bill.PackageNetCharge)
         .bind(2, bill.PackageDiscount)
         .bind(3, bill.PackageTotal)

@@ -7,6 +7,12 @@ namespace {
 PackageRecord readPackage(const Statement& row) {
     return {row.integer(0), row.text(1), storedText(row, 2), storedText(row, 3), row.text(4)};
 }
+QList<PackageRecord> readAll(Statement& query) {
+    QList<PackageRecord> result;
+    while (query.next())
+        result.append(readPackage(query));
+    return result;
+}
 } // namespace
 
 namespace packages {
@@ -14,10 +20,7 @@ namespace packages {
 QList<PackageRecord> list(Database& db) {
     Statement query(db, "SELECT ID, PackageName, Charge, PackageDiscount, PackageNotes"
                         " FROM tblPackages ORDER BY ID");
-    QList<PackageRecord> result;
-    while (query.next())
-        result.append(readPackage(query));
-    return result;
+    return readAll(query);
 }
 
 std::optional<PackageRecord> find(Database& db, const QString& name) {
@@ -56,6 +59,30 @@ int remove(Database& db, const QString& name) {
     Statement del(db, "DELETE FROM tblPackages WHERE PackageName = ?");
     del.bind(1, name).run();
     return del.changes();
+}
+
+bool nameTaken(Database& db, const QString& name, const std::optional<QString>& except) {
+    if (!except) {
+        Statement query(db, "SELECT 1 FROM tblPackages WHERE PackageName = ?");
+        query.bind(1, name);
+        return query.next();
+    }
+    Statement query(db, "SELECT 1 FROM tblPackages WHERE PackageName = ? AND PackageName <> ?");
+    query.bind(1, name).bind(2, *except);
+    return query.next();
+}
+
+QList<PackageRecord> page(Database& db, std::optional<qint64> afterId, int limit) {
+    if (!afterId) {
+        Statement query(db, "SELECT ID, PackageName, Charge, PackageDiscount, PackageNotes"
+                            " FROM tblPackages ORDER BY ID LIMIT ?");
+        query.bind(1, qint64(limit));
+        return readAll(query);
+    }
+    Statement query(db, "SELECT ID, PackageName, Charge, PackageDiscount, PackageNotes"
+                        " FROM tblPackages WHERE ID > ? ORDER BY ID LIMIT ?");
+    query.bind(1, *afterId).bind(2, qint64(limit));
+    return readAll(query);
 }
 
 } // namespace packages

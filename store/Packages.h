@@ -25,4 +25,10 @@ void insert(Database& db, const PackageRecord& record);
 // Writes name, charge, notes and discount of the package called `oldName`; the ID stays.
 int update(Database& db, const QString& oldName, const PackageRecord& record);
 int remove(Database& db, const QString& name);
+
+// Whether a package other than `except` has this name (letter case ignored).
+bool nameTaken(Database& db, const QString& name,
+               const std::optional<QString>& except = std::nullopt);
+// Up to `limit` packages by number, starting after package `afterId` (from the first when empty).
+QList<PackageRecord> page(Database& db, std::optional<qint64> afterId, int limit);
 } // namespace packages

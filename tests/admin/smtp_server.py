@@ -7,6 +7,9 @@ message is written to --outdir as NNNN.eml (the DATA bytes as received, after SM
 dot-unstuffing) plus NNNN.json (envelope); the .json appears last, so a reader that
 sees it also sees the complete .eml. Exits on SIGTERM or when stdin closes.
 
+With --gate the reply to DATA waits for a file; if the client is still connected when
+--gate-limit runs out, "client-outwaited-gate" is written to --outdir.
+
 The account password comes from the environment (QUILLMERE_TEST_SMTP_PASSWORD), never
 from the command line, and is never printed.
 """
@@ -60,6 +63,10 @@ class Recorder:
             deadline = time.monotonic() + self.gate_limit
             while not os.path.exists(self.gate):
                 if time.monotonic() > deadline:
+                    # Still connected here means the client outwaited its own time-out; a client
+                    # that hung up cancels this coroutine and leaves no marker.
+                    with open(os.path.join(self.outdir, "client-outwaited-gate"), "w"):
+                        pass
                     return "451 gate never opened"
                 await asyncio.sleep(0.02)
         if self.refuse == "data":

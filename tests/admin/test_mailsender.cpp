@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -95,6 +94,8 @@ public:
                 const QByteArray line = process_->readLine().trimmed();
                 if (line.startsWith("READY ")) {
                     port_ = line.mid(6).toInt();
+                    if (port_ <= 0)
+                        *error = QStringLiteral("smtp_server.py reported no port");
                     return port_ > 0;
                 }
             }
@@ -510,7 +511,7 @@ void TestMailSender::failedSession_data() {
     QTest::newRow("not an SMTP URL") << starttls << "http" << ca << right << false;
     QTest::newRow("server never answers")
         << QStringList{"--silent"} << "smtp" << ca << right << false;
-    // The server answers 451 only after 30 s; a client that honours its 3 s time-out never sees it.
+    // The server gives up after 30 s; a client that honours its 3 s time-out has hung up by then.
     const QStringList heldReply = starttls + QStringList{"--gate", "/nonexistent/quillmere-gate"} +
                                   QStringList{"--gate-limit", "30"};
     QTest::newRow("server holds its reply to the data")
@@ -541,7 +542,9 @@ void TestMailSender::failedSession() {
     QVERIFY2(!result.detail.contains(password), "detail reveals the given password");
     QVERIFY2(result.outcome == SendResult::Failed, qPrintable(result.detail));
     QVERIFY(!result.detail.isEmpty());
-    QVERIFY(delivered().isEmpty());
+    const QStringList recorded =
+        QDir(workDir_->filePath(QStringLiteral("out"))).entryList(QDir::Files);
+    QVERIFY2(recorded.isEmpty(), qPrintable(recorded.join(QLatin1Char(' '))));
 }
 
 void TestMailSender::lineBreakInHeaderIsNotSent_data() {

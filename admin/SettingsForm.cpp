@@ -1,0 +1,102 @@
+#include "admin/SettingsForm.h"
+
+#include "billing/Amounts.h"
+#include "store/Globals.h"
+#include "store/Settings.h"
+#include "store/Transaction.h"
+
+namespace settingsform {
+
+namespace {
+const QString none = QStringLiteral("(None)");
+
+void fillNone(QString& field) {
+    if (field.isEmpty())
+        field = none;
+}
+} // namespace
+
+SettingsForm fromRecord(const SettingsRecord& record) {
+    SettingsForm form;
+    form.shopName = record.Shopname;
+    form.address1 = record.Address1;
+    form.address2 = record.Address2;
+    form.tp = record.TP;
+    form.footer1 = record.BillFooter1;
+    form.footer2 = record.BillFooter2;
+    form.currencyUnit = record.CurrencyUnit;
+    form.discount = record.Discount;
+    form.printShopName = record.PrintShopName == 1;
+    form.printAddress = record.PrintAddress == 1;
+    form.printTP = record.PrintTP == 1;
+    for (int places = 0; places <= 3; ++places) {
+        if (record.RoundPrice == places)
+            form.roundPlaces = places;
+    }
+    return form;
+}
+
+Check ValidateData(SettingsForm& form, const QLocale& locale) {
+    if (form.shopName.isEmpty())
+        return Check::InvalidShopName;
+    if (form.tp.isEmpty()) {
+        form.tp = none;
+        form.printTP = false;
+        form.printTPEnabled = false;
+    }
+    for (QString* line : {&form.address1, &form.address2}) {
+        if (line->isEmpty()) {
+            *line = none;
+            form.printAddress = false;
+            form.printAddressEnabled = false;
+        }
+    }
+    fillNone(form.footer1);
+    fillNone(form.footer2);
+    if (form.discount.isEmpty())
+        form.discount = QStringLiteral("0");
+    if (form.currencyUnit.isEmpty())
+        return Check::InvalidCurrencyUnit;
+    if (!money::toInt16(form.discount, locale))
+        return Check::InvalidDiscount;
+    return Check::Valid;
+}
+
+SaveResult save(Database& db, const SettingsForm& form) {
+    Transaction transaction(db);
+    std::optional<SettingsRecord> record = settings::load(db);
+    if (!record)
+        return SaveResult::SettingsMissing;
+    record->Shopname = form.shopName;
+    record->TP = form.tp;
+    record->Address1 = form.address1;
+    record->Address2 = form.address2;
+    record->BillFooter1 = form.footer1;
+    record->BillFooter2 = form.footer2;
+    record->Discount = form.discount;
+    record->CurrencyUnit = form.currencyUnit;
+    record->PrintShopName = form.printShopName ? 1 : 0;
+    record->PrintAddress = form.printAddress ? 1 : 0;
+    record->PrintTP = form.printTP ? 1 : 0;
+    if (form.roundPlaces >= 0)
+        record->RoundPrice = form.roundPlaces;
+    if (!settings::save(db, *record))
+        return SaveResult::SettingsMissing;
+    transaction.commit();
+
+    Globals& g = globals();
+    g.CachedShopName = form.shopName;
+    g.CachedCurrencyUnit = form.currencyUnit;
+    if (form.roundPlaces >= 0)
+        g.CachedRoundPrice = form.roundPlaces;
+    if (const std::optional<qint16> discount = money::leadingInt16(form.discount))
+        g.CachedDiscount = *discount;
+    return SaveResult::Saved;
+}
+
+QString deskTitle(const QString& shopName) {
+    return shopName + QStringLiteral(" [ ") +
+           QStringLiteral("Brackwell Quillmere (Kelno1) - Pro Edition") + QStringLiteral(" ]");
+}
+
+} // namespace settingsform

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+class Database;
+struct SettingsRecord;
+
+// The fields of the Settings window, as typed.
+struct SettingsForm {
+    QString shopName;
+    QString address1;
+    QString address2;
+    QString tp;
+    QString footer1;
+    QString footer2;
+    QString currencyUnit;
+    QString discount;
+    bool printShopName = false;
+    bool printAddress = false;
+    bool printTP = false;
+    // A header line without text cannot be printed; its check box is switched off for good.
+    bool printAddressEnabled = true;
+    bool printTPEnabled = true;
+    int roundPlaces = -1; // 0 to 3; -1 when no option is selected
+};
+
+namespace settingsform {
+
+enum class Check { Valid, InvalidShopName, InvalidCurrencyUnit, InvalidDiscount };
+enum class SaveResult { Saved, SettingsMissing };
+
+SettingsForm fromRecord(const SettingsRecord& record);
+
+// Checks in the window's order and fills the defaults of empty optional fields on the way
+// (nothing at all when the shop name is empty).
+Check ValidateData(SettingsForm& form, const QLocale& locale = QLocale());
+
+// Writes a validated form into record ID "1" and then refreshes the cached settings. A form
+// without a rounding option keeps the stored and the cached number of places.
+SaveResult save(Database& db, const SettingsForm& form);
+
+// The main window's title for a shop.
+QString deskTitle(const QString& shopName);
+
+} // namespace settingsform

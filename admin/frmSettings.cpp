@@ -1,0 +1,164 @@
+#include "admin/frmSettings.h"
+#include "ui_frmSettings.h"
+
+#include "admin/AboutLinks.h"
+#include "admin/UrlOpener.h"
+#include "admin/frmAbout.h"
+#include "shell/AppExit.h"
+#include "shell/MessageBoxes.h"
+#include "store/Settings.h"
+#include "store/StoreError.h"
+
+using MessageBoxes::Icon;
+using settingsform::Check;
+
+frmSettings::frmSettings(Database& db, QString programDir)
+    : QWidget(nullptr), ui(new Ui::frmSettings), db_(db), programDir_(std::move(programDir)) {
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    connect(ui->cmdSave, &QPushButton::clicked, this, &frmSettings::cmdSave_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmSettings::cmdCancel_Click);
+    connect(ui->cmdHelp, &QPushButton::clicked, this, &frmSettings::cmdHelp_Click);
+    connect(ui->cmdAbout, &QPushButton::clicked, this, &frmSettings::cmdAbout_Click);
+
+    std::optional<SettingsRecord> record;
+    try {
+        record = settings::load(db_);
+    } catch (const StoreError& error) {
+        MessageBoxes::show(this, Icon::Critical,
+                           QStringLiteral("The settings could not be read.\n%1")
+                               .arg(QString::fromUtf8(error.what())));
+        return;
+    }
+    if (!record) {
+        settingsMissing();
+        return;
+    }
+    showForm(settingsform::fromRecord(*record));
+    ready_ = true;
+}
+
+frmSettings::~frmSettings() = default;
+
+void frmSettings::settingsMissing() {
+    MessageBoxes::show(this, Icon::Critical,
+                       MessageBoxes::supportErrorText(QStringLiteral("ZRQKelno1#0003")));
+    AppExit::endProgram();
+}
+
+SettingsForm frmSettings::readForm() const {
+    SettingsForm form;
+    form.shopName = ui->txtShopName->text();
+    form.address1 = ui->txtAddress1->text();
+    form.address2 = ui->txtAddress2->text();
+    form.tp = ui->txtTP->text();
+    form.footer1 = ui->txtFooter1->text();
+    form.footer2 = ui->txtFooter2->text();
+    form.currencyUnit = ui->txtCurrencyUnit->text();
+    form.discount = ui->txtDiscount->text();
+    form.printShopName = ui->chkShopName->isChecked();
+    form.printAddress = ui->chkAddress->isChecked();
+    form.printTP = ui->chkTP->isChecked();
+    form.printAddressEnabled = ui->chkAddress->isEnabled();
+    form.printTPEnabled = ui->chkTP->isEnabled();
+    const QRadioButton* options[] = {ui->opt0, ui->opt1, ui->opt2, ui->opt3};
+    for (int places = 0; places <= 3; ++places) {
+        if (options[places]->isChecked())
+            form.roundPlaces = places;
+    }
+    return form;
+}
+
+void frmSettings::showForm(const SettingsForm& form) {
+    ui->txtShopName->setText(form.shopName);
+    ui->txtAddress1->setText(form.address1);
+    ui->txtAddress2->setText(form.address2);
+    ui->txtTP->setText(form.tp);
+    ui->txtFooter1->setText(form.footer1);
+    ui->txtFooter2->setText(form.footer2);
+    ui->txtCurrencyUnit->setText(form.currencyUnit);
+    ui->txtDiscount->setText(form.discount);
+    ui->chkShopName->setChecked(form.printShopName);
+    ui->chkAddress->setChecked(form.printAddress);
+    ui->chkTP->setChecked(form.printTP);
+    // Once switched off for want of text, a check box stays off while the window is open.
+    if (!form.printAddressEnabled)
+        ui->chkAddress->setEnabled(false);
+    if (!form.printTPEnabled)
+        ui->chkTP->setEnabled(false);
+    QRadioButton* options[] = {ui->opt0, ui->opt1, ui->opt2, ui->opt3};
+    if (form.roundPlaces >= 0 && form.roundPlaces <= 3)
+        options[form.roundPlaces]->setChecked(true);
+}
+
+void frmSettings::focusField(QWidget* field) {
+    for (int i = 0; i < ui->tabSettings->count(); ++i) {
+        if (ui->tabSettings->widget(i)->isAncestorOf(field))
+            ui->tabSettings->setCurrentIndex(i);
+    }
+    field->setFocus();
+}
+
+bool frmSettings::ValidateData() {
+    SettingsForm form = readForm();
+    const Check check = settingsform::ValidateData(form);
+    showForm(form);
+    switch (check) {
+    case Check::InvalidShopName:
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("Invalid Shopname! Please enter a valid shopname."));
+        focusField(ui->txtShopName);
+        return false;
+    case Check::InvalidCurrencyUnit:
+        MessageBoxes::show(
+            this, Icon::Exclamation,
+            QStringLiteral("Invalid Currency Unit! Please enter a valid currency unit."));
+        focusField(ui->txtCurrencyUnit);
+        return false;
+    case Check::InvalidDiscount:
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("Invalid amount! Please enter a valid data."));
+        focusField(ui->txtDiscount);
+        return false;
+    case Check::Valid:
+        break;
+    }
+    return true;
+}
+
+void frmSettings::cmdSave_Click() {
+    if (!ValidateData())
+        return;
+    settingsform::SaveResult result;
+    try {
+        result = settingsform::save(db_, readForm());
+    } catch (const StoreError& error) {
+        MessageBoxes::show(
+            this, Icon::Critical,
+            QStringLiteral("The settings could not be saved; nothing was changed.\n%1")
+                .arg(QString::fromUtf8(error.what())));
+        return;
+    }
+    if (result == settingsform::SaveResult::SettingsMissing) {
+        settingsMissing();
+        return;
+    }
+    emit saved();
+    close();
+}
+
+void frmSettings::cmdCancel_Click() {
+    close();
+}
+
+void frmSettings::cmdHelp_Click() {
+    UrlOpener::open(helpDocument(programDir_));
+}
+
+void frmSettings::cmdAbout_Click() {
+    if (!about_)
+        about_ = new frmAbout;
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+}

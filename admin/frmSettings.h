@@ -1,0 +1,50 @@
+#pragma once
+
+#include "admin/SettingsForm.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class frmSettings;
+}
+class Database;
+class frmAbout;
+
+// The shop's settings record, with the help page and the About window.
+class frmSettings : public QWidget {
+    Q_OBJECT
+public:
+    // When the settings record is missing this reports it and ends the program; the window is
+    // then not ready and must not be shown.
+    // programDir holds the help page.
+    frmSettings(Database& db, QString programDir);
+    ~frmSettings() override;
+
+    bool isReady() const { return ready_; }
+
+signals:
+    // The record and the cached settings hold the new values.
+    void saved();
+
+private slots:
+    void cmdSave_Click();
+    void cmdCancel_Click();
+    void cmdHelp_Click();
+    void cmdAbout_Click();
+
+private:
+    bool ValidateData();
+    SettingsForm readForm() const;
+    void showForm(const SettingsForm& form);
+    // Brings the field's tab to the front, then the field into focus.
+    void focusField(QWidget* field);
+    void settingsMissing();
+
+    std::unique_ptr<Ui::frmSettings> ui;
+    Database& db_;
+    QString programDir_;
+    bool ready_ = false;
+    QPointer<frmAbout> about_;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "admin/UserAccounts.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class frmUsers;
+}
+class Database;
+class QLineEdit;
+class QListWidgetItem;
+
+// The administrator's own account, the ordinary cashiers, and new cashier accounts.
+class frmUsers : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmUsers(Database& db);
+    ~frmUsers() override;
+
+signals:
+    // The logged-in account has a new name; globals().LoggedInUser already holds it.
+    void loggedInUserRenamed();
+
+private slots:
+    void lisUsers_Click(QListWidgetItem* item);
+    void cmdAddUser_Click();
+    void cmdUsername_Click();
+    void cmdPassword_Click();
+    void cmdUpdate_Click();
+    void cmdEUsername_Click();
+    void cmdEPassword_Click();
+    void cmdDeleteUser_Click();
+
+private:
+    void LoadList();
+    // Runs a store operation; a database failure is reported and gives nullopt.
+    std::optional<accounts::Result> attempt(const std::function<accounts::Result()>& operation);
+    // Shows a refusal and moves the focus to the field concerned.
+    void refuse(const QString& text, QLineEdit* field);
+    QString taken(const QString& name) const;
+    void clearEditGroup();
+
+    std::unique_ptr<Ui::frmUsers> ui;
+    Database& db_;
+    QString selectedUser_;
+    bool loading_ = false;
+};

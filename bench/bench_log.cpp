@@ -1,0 +1,210 @@
+// The transaction log with 1,000 and with 1,000,000 bills: opening it to its first screen, each
+// search to its first screen, and scrolling to the last bill.
+#include "billing/TimeText.h"
+#include "records/frmLog.h"
+#include "store/AppConfig.h"
+#include "store/BillBatch.h"
+#include "store/Bills.h"
+#include "store/Database.h"
+#include "store/Schema.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr qint64 kSmall = 1000;
+constexpr qint64 kLarge = 1000000;
+// Roughly a busy café's day; the large shop spans about nine years.
+constexpr qint64 kBillsPerDay = 300;
+const QDate kFirstDay(2015, 1, 1);
+
+const char* const kCashiers[] = {"admin", "maria", "O'Brien", "ravi", "sam"};
+const char* const kPackages[] = {"Standard", "Gaming", "Night 'n' Day", "Student",
+                                 "Office",   "Print",  "Video Call"};
+
+QString key() {
+    return AppConfig::load(QStringLiteral("/nonexistent")).databaseKey;
+}
+
+void fillBill(qint64 i, BillRecord& r) {
+    r.BillNo = i + 1;
+    r.Cashier = QString::fromLatin1(kCashiers[i % 5]);
+    r.CustomerName = i % 100 == 7 ? QStringLiteral("O'Neil") : QStringLiteral("CASH");
+    r.BillDate = timetext::shortDateText(kFirstDay.addDays(i / kBillsPerDay));
+    r.BillTime = QStringLiteral("10:30:00 AM");
+    r.ComputerNo = QStringLiteral("PC%1").arg(i % 30 + 1, 2, 10, QLatin1Char('0'));
+    r.Package = QString::fromUtf8(kPackages[i % 7]);
+    r.ChargeH = 60;
+    r.StartTime = QStringLiteral("9:00:00 AM");
+    r.EndTime = QStringLiteral("10:30:00 AM");
+    r.UsageTime = QStringLiteral("01:30");
+    r.Charge = 90;
+    r.PackageDiscount = 9;
+    r.PackageCharge = 81;
+    r.OtherPurchases = double(i % 13);
+    r.Total = 81 + double(i % 13);
+    r.Discount = 4.05;
+    r.SubTotal = r.Total - 4.05;
+    r.Cash = 100;
+    r.Balance = 100 - r.SubTotal;
+    r.Reference = QStringLiteral("(None)");
+}
+
+// The shop of `count` bills, made on first use and kept for later runs.
+std::unique_ptr<Database> shopOf(qint64 count) {
+    const QDir dir(QStringLiteral(QUILLMERE_BENCH_DATA_DIR));
+    QDir().mkpath(dir.path());
+    const QString path = dir.filePath(QStringLiteral("bills-%1.mdb").arg(count));
+    if (!QFile::exists(path)) {
+        std::fprintf(stderr, "making %s ...\n", qPrintable(path));
+        const QString partial = path + QStringLiteral(".partial");
+        for (const QString& leftover : {partial, partial + "-wal", partial + "-shm"})
+            QFile::remove(leftover);
+        {
+            Database db(partial, key(), Database::Mode::CreateNew);
+            schema::createFresh(db);
+            billbatch::insert(db, count, fillBill);
+        }
+        QFile::rename(partial, path);
+    }
+    return std::make_unique<Database>(path, key());
+}
+
+Database& shop(qint64 count) {
+    static std::map<qint64, std::unique_ptr<Database>> shops;
+    auto& db = shops[count];
+    if (!db)
+        db = shopOf(count);
+    return *db;
+}
+
+QTableView* list(QWidget* log) {
+    return log->findChild<QTableView*>(QStringLiteral("lisData"));
+}
+
+// Paints the list as the cashier would see it, which reads every visible cell.
+void showFirstScreen(QWidget* log) {
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(list(log)->viewport()->grab());
+}
+
+void openLog(benchmark::State& state, qint64 count) {
+    Database& db = shop(count);
+    for (auto _ : state) {
+        auto* log = new frmLog(db);
+        log->show();
+        showFirstScreen(log);
+        state.PauseTiming();
+        delete log;
+        state.ResumeTiming();
+    }
+}
+
+void scrollToEnd(benchmark::State& state, qint64 count) {
+    Database& db = shop(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* log = new frmLog(db);
+        log->show();
+        showFirstScreen(log);
+        state.ResumeTiming();
+        QTableView* view = list(log);
+        QAbstractItemModel* model = view->model();
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+        view->scrollToBottom();
+        showFirstScreen(log);
+        if (model->rowCount() != count)
+            state.SkipWithError("not every bill was listed");
+        state.PauseTiming();
+        delete log;
+        state.ResumeTiming();
+    }
+}
+
+struct Search {
+    const char* name;
+    const char* input;
+    const char* button;
+    QString value;
+};
+
+void searchLog(benchmark::State& state, qint64 count, const Search& search) {
+    Database& db = shop(count);
+    auto* log = new frmLog(db);
+    log->show();
+    showFirstScreen(log);
+    if (QString::fromLatin1(search.input) == QLatin1String("dtpDate"))
+        log->findChild<QDateEdit*>(QStringLiteral("dtpDate"))
+            ->setDate(QDate::fromString(search.value, Qt::ISODate));
+    else
+        log->findChild<QLineEdit*>(QLatin1String(search.input))->setText(search.value);
+    auto* button = log->findChild<QPushButton*>(QLatin1String(search.button));
+    for (auto _ : state) {
+        button->click();
+        showFirstScreen(log);
+    }
+    if (list(log)->model()->rowCount() == 0)
+        state.SkipWithError("the search found nothing");
+    delete log;
+}
+
+// The offscreen platform warns about every minimum size it cannot pass on; that is noise here.
+void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qInstallMessageHandler(quietOffscreen);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    for (const qint64 count : {kSmall, kLarge}) {
+        const QString middleDay =
+            kFirstDay.addDays((count / 2) / kBillsPerDay).toString(Qt::ISODate);
+        const Search searches[] = {
+            {"BillNo", "txtBillNo", "cmdBillNo", QString::number(count / 2)},
+            {"Cashier", "txtCashier", "cmdCashier", QStringLiteral("O'Brien")},
+            {"Customer", "txtCustomer", "cmdCustomer", QStringLiteral("O'Neil")},
+            {"BillDate", "dtpDate", "cmdDate", middleDay},
+            {"Computer", "txtComputer", "cmdComputer", QStringLiteral("PC07")},
+            {"Package", "txtPackage", "cmdPackage", QStringLiteral("Night 'n' Day")},
+        };
+        const std::string size = "/" + std::to_string(count);
+        benchmark::RegisterBenchmark(("open" + size).c_str(), openLog, count)
+            ->Unit(benchmark::kMillisecond);
+        for (const Search& search : searches)
+            benchmark::RegisterBenchmark(("search" + std::string(search.name) + size).c_str(),
+                                         searchLog, count, search)
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("scrollToEnd" + size).c_str(), scrollToEnd, count)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(count == kLarge ? 2 : 20);
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

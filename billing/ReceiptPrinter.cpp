@@ -1,0 +1,200 @@
+#include "billing/ReceiptPrinter.h"
+
+#include "shell/AppExit.h"
+#include "shell/MessageBoxes.h"
+#include "store/Globals.h"
+#include "store/Settings.h"
+#include "store/StoreError.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <cmath>
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+
+const QString kStoredNote =
+    QStringLiteral("The bill is stored; it can be reprinted from the Transactions Log.");
+
+void installFontSubstitutes() {
+    static const bool done = [] {
+        QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
+        QFont::insertSubstitution(QStringLiteral("Lucida Sans Typewriter"),
+                                  QStringLiteral("DejaVu Sans Mono"));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+QFont toQFont(const ReceiptFont& font) {
+    QFont qfont(font.face);
+    qfont.setPointSize(font.pointSize);
+    qfont.setBold(font.bold);
+    return qfont;
+}
+
+void setProgress(QProgressBar* bar, int value) {
+    if (!bar)
+        return;
+    bar->setValue(value);
+    bar->repaint();
+}
+
+// Twips to the printer's device units and back.
+class Scale {
+public:
+    explicit Scale(double dpi) : dpi_(dpi) {}
+    double device(double twips) const { return twips * dpi_ / kTwipsPerInch; }
+    int twips(double device) const {
+        return static_cast<int>(std::lround(device * kTwipsPerInch / dpi_));
+    }
+
+private:
+    double dpi_;
+};
+
+} // namespace
+
+bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString* error) {
+    installFontSubstitutes();
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        if (error)
+            *error = QStringLiteral("No default printer is set up, so the receipt was not "
+                                    "printed. ") +
+                     kStoredNote;
+        return false;
+    }
+
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Quillmere Bill No ") + data.bill.BillNo);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("The receipt could not be printed on \"%1\". ")
+                         .arg(info.printerName()) +
+                     kStoredNote;
+        return false;
+    }
+
+    const Scale scale(printer.logicalDpiX());
+    const ReceiptTextWidth textWidth = [&](const ReceiptFont& font, const QString& text) {
+        return scale.twips(QFontMetricsF(toQFont(font), &printer).horizontalAdvance(text));
+    };
+    const ReceiptLineHeight lineHeight = [&](const ReceiptFont& font) {
+        return scale.twips(QFontMetricsF(toQFont(font), &printer).height());
+    };
+    const int pageWidth = scale.twips(painter.device()->width());
+    const ReceiptLayout layout = buildReceipt(data, pageWidth, textWidth, lineHeight);
+
+    QPen pen(Qt::black);
+    pen.setWidthF(scale.device(10));
+    for (const ReceiptOp& op : layout.ops) {
+        switch (op.kind) {
+        case ReceiptOp::Kind::Text: {
+            const QFont font = toQFont(op.font);
+            painter.setFont(font);
+            const double ascent = QFontMetricsF(font, &printer).ascent();
+            painter.drawText(QPointF(scale.device(op.x), scale.device(op.y) + ascent), op.text);
+            break;
+        }
+        case ReceiptOp::Kind::Line:
+            pen.setStyle(op.dashed ? Qt::DashLine : Qt::SolidLine);
+            painter.setPen(pen);
+            painter.drawLine(QPointF(scale.device(op.x), scale.device(op.y)),
+                             QPointF(scale.device(op.x2), scale.device(op.y2)));
+            break;
+        case ReceiptOp::Kind::Progress:
+            setProgress(progressOrNull, op.progress);
+            break;
+        }
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error) {
+        if (error)
+            *error = QStringLiteral("The receipt could not be printed on \"%1\". ")
+                         .arg(info.printerName()) +
+                     kStoredNote;
+        return false;
+    }
+    return true;
+}
+
+std::optional<ReceiptShop> loadReceiptShop(Database& db) {
+    const std::optional<SettingsRecord> settings = settings::load(db);
+    if (!settings)
+        return std::nullopt;
+    ReceiptShop shop;
+    shop.ShopName = globals().CachedShopName;
+    shop.PrintShopName = settings->PrintShopName == 1;
+    shop.PrintAddress = settings->PrintAddress == 1;
+    shop.PrintTP = settings->PrintTP == 1;
+    shop.Address1 = settings->Address1;
+    shop.Address2 = settings->Address2;
+    shop.TP = settings->TP;
+    shop.BillFooter1 = settings->BillFooter1;
+    shop.BillFooter2 = settings->BillFooter2;
+    return shop;
+}
+
+BillTexts billTextsFromWindow(const QWidget& window) {
+    const auto field = [&](const char* name) {
+        const auto* edit = window.findChild<QLineEdit*>(QLatin1String(name));
+        return edit ? edit->text() : QString();
+    };
+    return {field("txtBillNo"),
+            field("txtCashier"),
+            field("txtCustomerName"),
+            field("txtBillDate"),
+            field("txtBillTime"),
+            field("txtComputerNo"),
+            field("txtPackage"),
+            field("txtChargeH"),
+            field("txtStartTime"),
+            field("txtEndTime"),
+            field("txtUsageTime"),
+            field("txtCharge"),
+            field("txtPackageDiscount"),
+            field("txtPackageCharge"),
+            field("txtOtherPurchases"),
+            field("txtTotal"),
+            field("txtDiscount"),
+            field("txtSubTotal"),
+            field("txtCash"),
+            field("txtBalance"),
+            field("txtReference")};
+}
+
+bool printBillReceipt(Database& db, QWidget* window, const BillTexts& bill,
+                      const QString& packageDiscountPercent, QProgressBar* progressOrNull) {
+    setProgress(progressOrNull, 60);
+    std::optional<ReceiptShop> shop;
+    try {
+        shop = loadReceiptShop(db);
+    } catch (const StoreError& error) {
+        MessageBoxes::show(window, MessageBoxes::Icon::Exclamation,
+                           QStringLiteral("The receipt could not be printed: the shop's settings "
+                                          "could not be read (%1). ")
+                                   .arg(QString::fromUtf8(error.what())) +
+                               kStoredNote);
+        return false;
+    }
+    if (!shop) {
+        MessageBoxes::show(window, MessageBoxes::Icon::Critical,
+                           MessageBoxes::supportErrorText(QStringLiteral("ZRQKelno1#0003")));
+        AppExit::endProgram();
+        return false;
+    }
+    setProgress(progressOrNull, 70);
+    QString error;
+    if (!printReceipt({*shop, bill, packageDiscountPercent}, progressOrNull, &error)) {
+        MessageBoxes::show(window, MessageBoxes::Icon::Exclamation, error);
+        return false;
+    }
+    return true;
+}

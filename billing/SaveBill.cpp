@@ -1,0 +1,45 @@
+#include "billing/SaveBill.h"
+
+#include "store/Bills.h"
+#include "store/Computers.h"
+#include "store/Counters.h"
+#include "store/DayTotals.h"
+#include "store/Transaction.h"
+#include "store/Usages.h"
+
+namespace billsave {
+
+Result store(Database& db, const BillTexts& bill, qint64 usageId, const QString& statusDate,
+             const std::function<void(int)>& progress) {
+    const auto report = [&](int value) {
+        if (progress)
+            progress(value);
+    };
+    const BillRecord record = toBillRecord(bill);
+
+    Transaction transaction(db);
+    bills::insert(db, record);
+    report(20);
+    usages::remove(db, usageId);
+    // A computer deleted while the usage ran has nothing left to free.
+    computers::setStatus(db, bill.ComputerNo, QStringLiteral("1"));
+    report(30);
+    DayTotalsRecord day;
+    day.StatusDate = statusDate;
+    day.PackageNetCharge = record.Charge;
+    day.PackageDiscount = record.PackageDiscount;
+    day.PackageTotal = record.PackageCharge;
+    day.OtherPurchases = record.OtherPurchases;
+    day.NetTotal = record.Total;
+    day.Discount = record.Discount;
+    day.SubTotal = record.SubTotal;
+    daytotals::addBill(db, day);
+    report(40);
+    if (!counters::setBillNo(db, record.BillNo))
+        return Result::CounterMissing; // rolled back with everything above
+    transaction.commit();
+    report(50);
+    return Result::Saved;
+}
+
+} // namespace billsave

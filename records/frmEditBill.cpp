@@ -1,0 +1,118 @@
+#include "records/frmEditBill.h"
+#include "ui_frmEditBill.h"
+
+#include "billing/ReceiptPrinter.h"
+#include "records/Twips.h"
+#include "shell/MessageBoxes.h"
+#include "store/Bills.h"
+#include "store/StoreError.h"
+
+using MessageBoxes::Answer;
+using MessageBoxes::Buttons;
+using MessageBoxes::Icon;
+
+frmEditBill::frmEditBill(Database& db) : QWidget(nullptr), ui(new Ui::frmEditBill), db_(db) {
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(twipsToPixels(*this, 11520, 7560));
+    designedTitle_ = windowTitle();
+    for (int f = 0; f < billedit::FieldCount; ++f)
+        fields_[f] = findChild<QLineEdit*>(QLatin1String(billedit::kFields[f].objectName));
+
+    connect(ui->txtBillNo, &QLineEdit::textChanged, this, &frmEditBill::txtBillNo_Change);
+    connect(ui->cmdPrint, &QPushButton::clicked, this, &frmEditBill::cmdPrint_Click);
+    connect(ui->cmdUpdate, &QPushButton::clicked, this, &frmEditBill::cmdUpdate_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmEditBill::cmdCancel_Click);
+}
+
+frmEditBill::~frmEditBill() = default;
+
+void frmEditBill::setBillNo(const QString& billNo) {
+    ui->txtBillNo->setText(billNo);
+}
+
+billedit::Texts frmEditBill::texts() const {
+    billedit::Texts t;
+    for (int f = 0; f < billedit::FieldCount; ++f)
+        t[f] = fields_[f]->text();
+    return t;
+}
+
+// The bill number is never written back here: its change is what loads a bill.
+void frmEditBill::showTexts(const billedit::Texts& t) {
+    for (int f = 0; f < billedit::FieldCount; ++f) {
+        if (f != billedit::BillNo && fields_[f]->text() != t[f])
+            fields_[f]->setText(t[f]);
+    }
+}
+
+void frmEditBill::txtBillNo_Change() {
+    const QString billNo = ui->txtBillNo->text();
+    setWindowTitle(designedTitle_ + billNo);
+    std::optional<BillRecord> record;
+    try {
+        if (const auto number = billedit::billNumberOf(billNo))
+            record = bills::find(db_, *number);
+    } catch (const StoreError& error) {
+        MessageBoxes::show(
+            this, Icon::Critical,
+            QStringLiteral("The bill could not be read.\n%1").arg(QString::fromUtf8(error.what())));
+    }
+    showTexts(record ? billedit::textsOf(*record) : billedit::Texts{});
+}
+
+void frmEditBill::cmdUpdate_Click() {
+    const Answer answer = MessageBoxes::show(
+        this, Icon::Question,
+        QStringLiteral("Are you sure you want to update this bill? (Warning! Brackwell Quillmere "
+                       "system is not responsible for this edit.)"),
+        Buttons::YesNoCancel);
+    if (answer == Answer::No) {
+        close();
+        return;
+    }
+    if (answer != Answer::Yes)
+        return;
+
+    billedit::Texts t = texts();
+    billedit::fillDefaults(t);
+    showTexts(t);
+    const auto stored = billedit::recordOf(t);
+    if (const auto* refused = std::get_if<billedit::Field>(&stored)) {
+        MessageBoxes::show(this, Icon::Exclamation, billedit::refusalText(*refused));
+        fields_[*refused]->setFocus();
+        fields_[*refused]->selectAll();
+        return;
+    }
+    int changed = 0;
+    try {
+        changed = bills::update(db_, std::get<BillRecord>(stored));
+    } catch (const StoreError& error) {
+        MessageBoxes::show(this, Icon::Critical,
+                           QStringLiteral("The bill could not be stored; nothing was saved.\n%1")
+                               .arg(QString::fromUtf8(error.what())));
+        return;
+    }
+    if (changed == 0) {
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("Bill No : %1 was not found! Nothing was stored.")
+                               .arg(ui->txtBillNo->text()));
+        return;
+    }
+    emit billUpdated();
+    close();
+}
+
+void frmEditBill::cmdPrint_Click() {
+    ReprintBill();
+}
+
+void frmEditBill::cmdCancel_Click() {
+    close();
+}
+
+// The stored bill keeps no discount percentage; it is worked back from the two amounts.
+void frmEditBill::ReprintBill() {
+    const QString percent = QString::number(billedit::packageDiscountPercent(texts()));
+    printBillReceipt(db_, this, billTextsFromWindow(*this), percent, nullptr);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "records/BillEdit.h"
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+namespace Ui {
+class frmEditBill;
+}
+class Database;
+class QLineEdit;
+
+// One stored bill field by field: overwrite, store back into the same record, or print again.
+class frmEditBill : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmEditBill(Database& db);
+    ~frmEditBill() override;
+
+    // Puts a bill number into txtBillNo, which loads that bill.
+    void setBillNo(const QString& billNo);
+    // Prints the receipt from the fields as they stand, stored or not.
+    void ReprintBill();
+
+signals:
+    // The edited bill was stored; the window closes next.
+    void billUpdated();
+
+private slots:
+    void txtBillNo_Change();
+    void cmdPrint_Click();
+    void cmdUpdate_Click();
+    void cmdCancel_Click();
+
+private:
+    billedit::Texts texts() const;
+    void showTexts(const billedit::Texts& texts);
+
+    std::unique_ptr<Ui::frmEditBill> ui;
+    Database& db_;
+    QString designedTitle_;
+    std::array<QLineEdit*, billedit::FieldCount> fields_{};
+};

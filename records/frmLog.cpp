@@ -1,0 +1,189 @@
+#include "records/frmLog.h"
+#include "ui_frmLog.h"
+
+#include "billing/TimeText.h"
+#include "records/BillListModel.h"
+#include "records/Twips.h"
+#include "records/frmEditBill.h"
+#include "shell/MessageBoxes.h"
+#include "store/Bills.h"
+#include "store/Clock.h"
+#include "store/StoreError.h"
+
+#include <QHeaderView>
+
+using MessageBoxes::Answer;
+using MessageBoxes::Buttons;
+using MessageBoxes::Icon;
+
+frmLog::frmLog(Database& db)
+    : QWidget(nullptr), ui(new Ui::frmLog), db_(db), model_(new BillListModel(db, this)) {
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(twipsToPixels(*this, 14535, 9420));
+    keepMinimumSize();
+
+    ui->dtpDate->setDate(today());
+
+    ui->lisData->setModel(model_);
+    QHeaderView* header = ui->lisData->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(1);
+    header->setDefaultSectionSize(twipsToPixels(kColumnWidthTwips, logicalDpiX()));
+    ui->lisData->verticalHeader()->hide();
+    ui->lisData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    connect(ui->cmdBillNo, &QPushButton::clicked, this, &frmLog::cmdBillNo_Click);
+    connect(ui->cmdCashier, &QPushButton::clicked, this, &frmLog::cmdCashier_Click);
+    connect(ui->cmdCustomer, &QPushButton::clicked, this, &frmLog::cmdCustomer_Click);
+    connect(ui->cmdDate, &QPushButton::clicked, this, &frmLog::cmdDate_Click);
+    connect(ui->cmdComputer, &QPushButton::clicked, this, &frmLog::cmdComputer_Click);
+    connect(ui->cmdPackage, &QPushButton::clicked, this, &frmLog::cmdPackage_Click);
+    connect(ui->cmdViewAll, &QPushButton::clicked, this, &frmLog::cmdViewAll_Click);
+    connect(ui->cmdRefresh, &QPushButton::clicked, this, &frmLog::cmdRefresh_Click);
+    connect(ui->cmdEdit, &QPushButton::clicked, this, &frmLog::cmdEdit_Click);
+    connect(ui->cmdDelete, &QPushButton::clicked, this, &frmLog::cmdDelete_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmLog::cmdCancel_Click);
+    connect(ui->lisData, &QTableView::clicked, this, &frmLog::lisData_Pick);
+    connect(ui->lisData->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmLog::lisData_Pick);
+    // Read failures can happen while the list paints; they are reported once painting is done.
+    connect(model_, &BillListModel::failed, this, &frmLog::showReadFailure, Qt::QueuedConnection);
+
+    LogListingSql = BillListing{};
+    LoadDG();
+}
+
+frmLog::~frmLog() = default;
+
+void frmLog::LoadDG() {
+    model_->load(LogListingSql);
+}
+
+void frmLog::billUpdated() {
+    setEditDelete(false);
+    LogListingSql = BillListing{};
+    LoadDG();
+}
+
+void frmLog::search(BillSearch search, const QString& value) {
+    LogListingSql = BillListing{search, value};
+    LoadDG();
+}
+
+void frmLog::cmdBillNo_Click() {
+    search(BillSearch::BillNo, ui->txtBillNo->text());
+}
+
+void frmLog::cmdCashier_Click() {
+    search(BillSearch::Cashier, ui->txtCashier->text());
+}
+
+void frmLog::cmdCustomer_Click() {
+    search(BillSearch::Customer, ui->txtCustomer->text());
+}
+
+void frmLog::cmdDate_Click() {
+    search(BillSearch::Date, timetext::shortDateText(ui->dtpDate->date()));
+}
+
+void frmLog::cmdComputer_Click() {
+    search(BillSearch::Computer, ui->txtComputer->text());
+}
+
+void frmLog::cmdPackage_Click() {
+    search(BillSearch::Package, ui->txtPackage->text());
+}
+
+void frmLog::cmdViewAll_Click() {
+    setEditDelete(false);
+    LogListingSql = BillListing{};
+    LoadDG();
+}
+
+void frmLog::cmdRefresh_Click() {
+    setEditDelete(false);
+    LoadDG();
+}
+
+void frmLog::lisData_Pick() {
+    if (selectedBillNo())
+        setEditDelete(true);
+}
+
+void frmLog::setEditDelete(bool enabled) {
+    ui->cmdEdit->setEnabled(enabled);
+    ui->cmdDelete->setEnabled(enabled);
+}
+
+std::optional<qint64> frmLog::selectedBillNo() const {
+    const QModelIndexList rows = ui->lisData->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    return model_->billNoAt(rows.first().row());
+}
+
+void frmLog::cmdEdit_Click() {
+    const auto billNo = selectedBillNo();
+    if (!billNo)
+        return;
+    setEnabled(false);
+    auto* edit = new frmEditBill(db_);
+    connect(edit, &QObject::destroyed, this, [this] { setEnabled(true); });
+    connect(edit, &frmEditBill::billUpdated, this, &frmLog::billUpdated);
+    edit->show();
+    edit->setBillNo(QString::number(*billNo));
+}
+
+void frmLog::cmdDelete_Click() {
+    const auto billNo = selectedBillNo();
+    if (!billNo)
+        return;
+    if (MessageBoxes::show(this, Icon::Question,
+                           QStringLiteral("Are you sure you want to delete the selected bill?"),
+                           Buttons::YesNo) != Answer::Yes)
+        return;
+    try {
+        bills::remove(db_, *billNo);
+    } catch (const StoreError& error) {
+        MessageBoxes::show(this, Icon::Critical,
+                           QStringLiteral("The bill could not be deleted; nothing was changed.\n%1")
+                               .arg(QString::fromUtf8(error.what())));
+        return;
+    }
+    setEditDelete(false);
+    LoadDG();
+}
+
+void frmLog::cmdCancel_Click() {
+    close();
+}
+
+void frmLog::showReadFailure(const QString& reason) {
+    if (reportingFailure_)
+        return;
+    reportingFailure_ = true;
+    MessageBoxes::show(this, Icon::Critical,
+                       QStringLiteral("The bills could not be read.\n%1").arg(reason));
+    reportingFailure_ = false;
+}
+
+// The limit is on the outer size; the frame is known only once the window is shown.
+void frmLog::keepMinimumSize() {
+    const QSize outer = twipsToPixels(*this, kMinimumWidthTwips, kMinimumHeightTwips);
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize minimum = (outer - frame).expandedTo(QSize(0, 0));
+    if (minimumSize() != minimum)
+        setMinimumSize(minimum);
+}
+
+void frmLog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    keepMinimumSize();
+}
+
+void frmLog::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    keepMinimumSize();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "store/BillListing.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class frmLog;
+}
+class BillListModel;
+class Database;
+
+// The transaction log: every stored bill, a search by one field, delete, and edit.
+class frmLog : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmLog(Database& db);
+    ~frmLog() override;
+
+    // Refills the list from LogListingSql: the full list or the last search.
+    void LoadDG();
+    // An edited bill was stored: the full list again, Edit and Delete off until a row is picked.
+    void billUpdated();
+
+    // Outer size below which the window does not shrink, in twips.
+    static constexpr int kMinimumWidthTwips = 12840;
+    static constexpr int kMinimumHeightTwips = 8895;
+    static constexpr int kColumnWidthTwips = 1000;
+
+private slots:
+    void cmdBillNo_Click();
+    void cmdCashier_Click();
+    void cmdCustomer_Click();
+    void cmdDate_Click();
+    void cmdComputer_Click();
+    void cmdPackage_Click();
+    void cmdViewAll_Click();
+    void cmdRefresh_Click();
+    void cmdEdit_Click();
+    void cmdDelete_Click();
+    void cmdCancel_Click();
+    void lisData_Pick();
+    void showReadFailure(const QString& reason);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void search(BillSearch search, const QString& value);
+    void setEditDelete(bool enabled);
+    std::optional<qint64> selectedBillNo() const;
+    void keepMinimumSize();
+
+    std::unique_ptr<Ui::frmLog> ui;
+    Database& db_;
+    BillListModel* model_;
+    // What the list shows: the full list or one search with its value (never SQL text).
+    BillListing LogListingSql;
+    bool reportingFailure_ = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class frmStatus;
+}
+class Database;
+
+// Today's running totals, read once when the window opens.
+class frmStatus : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmStatus(Database& db);
+    ~frmStatus() override;
+
+private:
+    std::unique_ptr<Ui::frmStatus> ui;
+};

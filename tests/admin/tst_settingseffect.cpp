@@ -1,0 +1,99 @@
+#include "admin/frmSettings.h"
+#include "billing/ReceiptLayout.h"
+#include "billing/ReceiptPrinter.h"
+#include "billing/frmCheckout.h"
+#include "store/Globals.h"
+#include "tests/support/CheckoutFixtures.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+// Saved settings reach a new checkout and its receipt without a restart.
+class SettingsEffectTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareTestProcess(); }
+    void cleanup() { deleteAllWindows(); }
+
+    void checkoutAndReceiptFollowTheSavedSettings() {
+        FixedClock clock(QDateTime(QDate(2024, 5, 2), QTime(13, 5, 0)));
+        CheckoutShop shop;
+        CheckoutUsage usage;
+        usage.charge = QStringLiteral("60");
+        usage.discountPercent = QStringLiteral("10");
+        usage.from = QStringLiteral("12:35:00 PM");
+        shop.startUsage(usage);
+        ScriptedMessageBoxes boxes;
+
+        auto* settings = new frmSettings(shop.db(), shop.shop().dir());
+        QVERIFY(settings->isReady());
+        settings->show();
+        const auto set = [settings](const char* name, const QString& text) {
+            auto* edit = settings->findChild<QLineEdit*>(QLatin1String(name));
+            edit->clear();
+            QTest::keyClicks(edit, text);
+        };
+        set("txtShopName", QStringLiteral("Harbour Net"));
+        set("txtAddress1", QStringLiteral("1 High St"));
+        set("txtAddress2", QStringLiteral("Riverton"));
+        set("txtTP", QString());
+        set("txtFooter1", QStringLiteral("Thanks, see you"));
+        set("txtFooter2", QString());
+        set("txtCurrencyUnit", QStringLiteral("EUR"));
+        set("txtDiscount", QStringLiteral("12.5"));
+        settings->findChild<QCheckBox*>(QStringLiteral("chkShopName"))->setChecked(false);
+        settings->findChild<QCheckBox*>(QStringLiteral("chkAddress"))->setChecked(true);
+        settings->findChild<QCheckBox*>(QStringLiteral("chkTP"))->setChecked(true);
+        settings->findChild<QRadioButton*>(QStringLiteral("opt1"))->setChecked(true);
+        QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("cmdSave")),
+                          Qt::LeftButton);
+        QVERIFY(boxes.shown.isEmpty());
+
+        auto* checkout = new frmCheckout(shop.db());
+        QVERIFY(checkout->opened());
+        checkout->show();
+        const auto text = [checkout](const char* name) {
+            return checkout->findChild<QLineEdit*>(QLatin1String(name))->text();
+        };
+        QCOMPARE(checkout->findChild<QLabel*>(QStringLiteral("lblCharge"))->text(),
+                 QStringLiteral("Charge (EUR)"));
+        QCOMPARE(text("txtCharge"), QStringLiteral("30"));
+        QCOMPARE(text("txtPackageDiscount"), QStringLiteral("3"));
+        // 12 % (12.5 kept as the whole number 12) of 27, to one place: 3.24 -> 3.2.
+        QCOMPARE(text("txtDiscount"), QStringLiteral("3.2"));
+        QCOMPARE(text("txtSubTotal"), QStringLiteral("23.8"));
+        QVERIFY(checkout->findChild<QLabel*>(QStringLiteral("lblSubTotalBig"))
+                    ->text()
+                    .contains(QStringLiteral("EUR")));
+
+        const std::optional<ReceiptShop> receiptShop = loadReceiptShop(shop.db());
+        QVERIFY(receiptShop);
+        const ReceiptLayout layout = buildReceipt(
+            {*receiptShop, billTextsFromWindow(*checkout), QStringLiteral("10")}, 5000,
+            [](const ReceiptFont&, const QString& t) { return int(t.size()) * 100; },
+            [](const ReceiptFont&) { return 240; });
+        QStringList printed;
+        for (const ReceiptOp& op : layout.ops) {
+            if (op.kind == ReceiptOp::Kind::Text)
+                printed << op.text;
+        }
+        QVERIFY2(!printed.contains(QStringLiteral("Harbour Net")), "shop name switched off");
+        QVERIFY(printed.contains(QStringLiteral("1 High St")));
+        QVERIFY(printed.contains(QStringLiteral("Riverton")));
+        QVERIFY(printed.contains(QStringLiteral("Thanks, see you")));
+        QVERIFY(printed.contains(QStringLiteral("23.8")));
+        QVERIFY(!printed.contains(QStringLiteral("(None)")));
+        QVERIFY2(!receiptShop->PrintTP, "an empty phone switches its line off");
+    }
+};
+
+QTEST_MAIN(SettingsEffectTest)
+#include "tst_settingseffect.moc"

@@ -1,0 +1,100 @@
+// "Save && Print" when the receipt cannot be printed: the bill stays stored and the cashier is
+// told. This process sees no print server, so it has no default printer.
+#include "billing/frmCheckout.h"
+#include "store/Database.h"
+#include "tests/support/CheckoutFixtures.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using MessageBoxes::Icon;
+
+namespace {
+const QDateTime kNow(QDate(2026, 3, 14), QTime(14, 5, 9));
+
+frmCheckout* checkoutWithCash(CheckoutShop& shop) {
+    shop.startUsage({});
+    auto* window = new frmCheckout(shop.db());
+    window->show();
+    QLineEdit* cash = window->findChild<QLineEdit*>(QStringLiteral("txtCash"));
+    cash->setFocus();
+    QTest::keyClicks(cash, QStringLiteral("100"));
+    return window;
+}
+
+void savePrint(QWidget* window) {
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdSavePrint")),
+                      Qt::LeftButton);
+}
+} // namespace
+
+class ReceiptNoPrinterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        prepareTestProcess();
+        QVERIFY(QPrinterInfo::defaultPrinter().isNull());
+    }
+    void cleanup() { deleteAllWindows(); }
+
+    void noDefaultPrinterKeepsTheBill() {
+        FixedClock clock(kNow);
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        CheckoutShop shop;
+        QPointer<frmCheckout> window = checkoutWithCash(shop);
+        savePrint(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
+        QCOMPARE(boxes.last().icon, Icon::Exclamation);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("No default printer is set up, so the receipt was not printed. "
+                                "The bill is stored; it can be reprinted from the Transactions "
+                                "Log."));
+        QCOMPARE(shop.bill(1)->Cash, 100.0);
+        QVERIFY(!shop.usageRunning(1));
+        QCOMPARE(shop.billCounter(), 1);
+        QCOMPARE(ends.count, 0);
+    }
+
+    // The settings record is read when printing; its absence ends the program, the bill stored.
+    void missingSettingsAtPrinting() {
+        FixedClock clock(kNow);
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        CheckoutShop shop;
+        QPointer<frmCheckout> window = checkoutWithCash(shop);
+        shop.db().execute("DELETE FROM tblSettings");
+        savePrint(window);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().icon, Icon::Critical);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("System Error! Error Code = ZRQKelno1#0003. Visit "
+                                "'https://support.brackwell-lab.example' for more information."));
+        QCOMPARE(ends.count, 1);
+        QCOMPARE(shop.bill(1)->SubTotal, 77.0);
+        QCOMPARE(shop.billCounter(), 1);
+    }
+};
+
+int main(int argc, char** argv) {
+    // No print server and no client configuration: the CUPS client finds no printer at all.
+    QTemporaryDir noCups;
+    qputenv("CUPS_SERVER", QFile::encodeName(noCups.filePath(QStringLiteral("no-cupsd.sock"))));
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(noCups.path()));
+    qputenv("HOME", QFile::encodeName(noCups.path()));
+    qunsetenv("PRINTER");
+    qunsetenv("LPDEST");
+    QApplication app(argc, argv);
+    ReceiptNoPrinterTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_receiptnoprinter.moc"

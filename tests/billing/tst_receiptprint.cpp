@@ -1,0 +1,187 @@
+// Prints a checkout's receipt through the real default printer: a cups-pdf queue made by
+// tests/setup-printer.sh. The PDF it writes is read back as text.
+#include "billing/frmCheckout.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+#include "tests/support/CheckoutFixtures.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+const QDateTime kNow(QDate(2026, 3, 14), QTime(14, 5, 9));
+
+// cups-pdf takes the job's user's home from the user database, whatever $HOME says.
+QString jobUserHome() {
+    const passwd* user = getpwuid(getuid());
+    return user ? QFile::decodeName(user->pw_dir) : QDir::homePath();
+}
+
+// Where cups-pdf writes a job of this user: its configured Out folder, or the anonymous one.
+QStringList pdfFolders() {
+    QStringList folders;
+    QFile config(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (config.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression out(QStringLiteral("^\\s*Out\\s+(\\S+)"));
+        for (const QByteArray& line : config.readAll().split('\n')) {
+            const auto match = out.match(QString::fromUtf8(line));
+            if (match.hasMatch())
+                folders << match.captured(1).replace(QStringLiteral("${HOME}"), jobUserHome());
+        }
+    }
+    if (folders.isEmpty())
+        folders << jobUserHome() + QStringLiteral("/PDF");
+    folders << QStringLiteral("/var/spool/cups-pdf/ANONYMOUS");
+    return folders;
+}
+
+QSet<QString> existingPdfs() {
+    QSet<QString> files;
+    for (const QString& folder : pdfFolders())
+        for (const QFileInfo& info :
+             QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+            files.insert(info.absoluteFilePath());
+    return files;
+}
+
+QString pdfText(const QString& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// The text of the newest new PDF that holds `marker`, which is then removed; waits for the
+// queue, but not for ever.
+QString waitForReceipt(const QSet<QString>& before, const QString& marker) {
+    QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired()) {
+        QList<QFileInfo> fresh;
+        for (const QString& folder : pdfFolders())
+            for (const QFileInfo& info :
+                 QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+                if (!before.contains(info.absoluteFilePath()))
+                    fresh << info;
+        std::sort(fresh.begin(), fresh.end(), [](const QFileInfo& a, const QFileInfo& b) {
+            return a.lastModified() > b.lastModified();
+        });
+        for (const QFileInfo& info : fresh) {
+            const QString text = pdfText(info.absoluteFilePath());
+            if (text.contains(marker)) {
+                QFile::remove(info.absoluteFilePath()); // read; nothing to keep
+                return text;
+            }
+        }
+        QTest::qWait(250);
+    }
+    return {};
+}
+} // namespace
+
+class ReceiptPrintTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        prepareTestProcess();
+        QVERIFY2(!QPrinterInfo::defaultPrinter().isNull(),
+                 "no default printer: run tests/setup-printer.sh (as root) to set up the "
+                 "cups-pdf queue the receipt tests print to");
+    }
+    void cleanup() { deleteAllWindows(); }
+
+    void saveAndPrintPrintsTheReceipt() {
+        FixedClock clock(kNow);
+        ScriptedMessageBoxes boxes;
+        CheckoutShop shop;
+        SettingsRecord shopSettings = *settings::load(shop.db());
+        shopSettings.TP = QStringLiteral("011 555 0199");
+        shopSettings.Address1 = QStringLiteral("1 Harbour Street");
+        shopSettings.Address2 = QStringLiteral("Quaytown");
+        // Words without ligatures ("fi", "ti", ...): the PDF's text keeps no letters for those.
+        shopSettings.BillFooter1 = QStringLiteral("Thank you, see you soon");
+        shopSettings.BillFooter2 = QStringLiteral("Please come again");
+        shopSettings.PrintShopName = shopSettings.PrintAddress = shopSettings.PrintTP = 1;
+        QVERIFY(settings::save(shop.db(), shopSettings));
+
+        // A customer name no other job carries picks this job's PDF out of the folder.
+        const QString marker = QStringLiteral("Cust%1").arg(QRandomGenerator::global()->generate(),
+                                                            8, 16, QChar(u'0'));
+        CheckoutUsage usage;
+        usage.customer = marker;
+        shop.startUsage(usage);
+
+        QPointer<frmCheckout> window = new frmCheckout(shop.db());
+        QVERIFY(window->opened());
+        window->show();
+        QList<int> progress;
+        connect(window->findChild<QProgressBar*>(QStringLiteral("ppMain")),
+                &QProgressBar::valueChanged, this, [&](int value) { progress << value; });
+        QLineEdit* cash = window->findChild<QLineEdit*>(QStringLiteral("txtCash"));
+        cash->setFocus();
+        QTest::keyClicks(cash, QStringLiteral("100"));
+        const QSet<QString> before = existingPdfs();
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdSavePrint")),
+                          Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
+        QCOMPARE(progress, (QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+        QCOMPARE(shop.bill(1)->CustomerName, marker);
+
+        const QString text = waitForReceipt(before, marker);
+        QVERIFY2(!text.isEmpty(), "the receipt's PDF did not appear");
+        QStringList lines;
+        for (const QString& line : text.split(u'\n'))
+            if (!line.trimmed().isEmpty())
+                lines << line.simplified();
+
+        // Each line as printed, top to bottom; a pair's label and value share their line.
+        const QStringList expected = {
+            "Corner Cafe",
+            "1 Harbour Street",
+            "Quaytown",
+            "011 555 0199",
+            "Bill No : 1",
+            "CASHIER : anne CUSTOMER : " + marker,
+            "DATE : 3/14/26 TIME : 2:05:09 PM",
+            "Usage Details",
+            "START : 12:35:00 PM END : 2:05:09 PM",
+            "COM. NO : PC-07 PACKAGE : Gaming",
+            "Package Charge (60 * 01:30) 90",
+            "Package Discount (10%) 9",
+            "Package Total 81",
+            "Other Purchases 0",
+            "Net Total 81",
+            "Discount 4",
+            "SUB TOTAL 77",
+            "CASH 100",
+            "BALANCE 23",
+            "Thank you, see you soon",
+            "Please come again",
+            "QUILLMERE BY BRACKWELL LAB",
+        };
+        QCOMPARE(lines, expected);
+    }
+};
+
+QTEST_MAIN(ReceiptPrintTest)
+#include "tst_receiptprint.moc"

@@ -1,0 +1,86 @@
+// Reprints a stored bill from the editing window through the real default printer: the cups-pdf
+// queue made by tests/setup-printer.sh. The PDF it writes is read back as text.
+#include "records/frmEditBill.h"
+#include "store/BillBatch.h"
+#include "store/Bills.h"
+#include "store/Database.h"
+#include "store/Globals.h"
+#include "tests/support/RecordsFixtures.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+class ReprintTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        prepareTestProcess();
+        QVERIFY2(!QPrinterInfo::defaultPrinter().isNull(),
+                 "no default printer: run tests/setup-printer.sh (as root) to set up the "
+                 "cups-pdf queue the receipt tests print to");
+    }
+    void cleanup() { deleteAllWindows(); }
+
+    // Fields changed but not stored are printed; the percentage comes from the two amounts.
+    void printPrintsTheFieldsAsTheyStand() {
+        TempShop shop;
+        auto db = shop.open();
+        billbatch::insert(*db, 1, [](qint64, BillRecord& r) {
+            r = sampleBill(57);
+            r.Cash = 80;
+            r.Balance = 3.05;
+        });
+        globals().CachedShopName = QStringLiteral("Corner Cafe");
+        const QStringList stored = fieldsOf(*bills::find(*db, 57));
+        ScriptedMessageBoxes boxes;
+
+        QPointer<frmEditBill> editor = new frmEditBill(*db);
+        editor->show();
+        editor->setBillNo(QStringLiteral("57"));
+        const QString marker = QStringLiteral("Cust%1").arg(QRandomGenerator::global()->generate(),
+                                                            8, 16, QChar(u'0'));
+        editor->findChild<QLineEdit*>(QStringLiteral("txtCustomerName"))->setText(marker);
+        editor->findChild<QLineEdit*>(QStringLiteral("txtPackageDiscount"))
+            ->setText(QStringLiteral("18"));
+        const QSet<QString> before = printedPdfs();
+        QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("cmdPrint")),
+                          Qt::LeftButton);
+
+        QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(fieldsOf(*bills::find(*db, 57)), stored);
+
+        const QStringList lines = waitForPrintedLines(before, marker);
+        QVERIFY2(!lines.isEmpty(), "the receipt's PDF did not appear");
+        const QStringList expected = {
+            "Corner Cafe",
+            "Bill No : 57",
+            "CASHIER : admin CUSTOMER : " + marker,
+            "DATE : 3/1/24 TIME : 10:30:00 AM",
+            "Usage Details",
+            "START : 9:00:00 AM END : 10:30:00 AM",
+            "COM. NO : PC01 PACKAGE : Standard",
+            "Package Charge (60 * 01:30) 90",
+            "Package Discount (20%) 18",
+            "Package Total 81",
+            "Other Purchases 0",
+            "Net Total 81",
+            "Discount 4.05",
+            "SUB TOTAL 76.95",
+            "CASH 80",
+            "BALANCE 3.05",
+            "QUILLMERE BY BRACKWELL LAB",
+        };
+        QCOMPARE(lines, expected);
+    }
+};
+
+QTEST_MAIN(ReprintTest)
+#include "tst_reprint.moc"

@@ -1,0 +1,589 @@
+#include "shell/ProgramDir.h"
+#include "shell/UsageDelegate.h"
+#include "shell/UsageListModel.h"
+#include "shell/frmQuillmere.h"
+#include "store/Database.h"
+#include "store/Globals.h"
+#include "store/Packages.h"
+#include "store/Transaction.h"
+#include "store/Usages.h"
+#include "tests/support/DeskFixtures.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using MessageBoxes::Answer;
+using MessageBoxes::Buttons;
+using MessageBoxes::Icon;
+namespace fx = deskfixtures;
+
+namespace {
+const QDate kDay(2024, 3, 15);
+const QString kDayText = QStringLiteral("3/15/24");
+const QColor kDodgerBlue(30, 144, 255);
+const QColor kIconColor(220, 20, 60);
+
+UsageRecord usage(qint64 id, const QString& name, const QString& computer,
+                  const QString& package = QStringLiteral("1 Hour"),
+                  const QString& from = QStringLiteral("1:15:00 PM")) {
+    return {id, name, computer, package, from};
+}
+
+QList<QWidget*> visibleWindows() {
+    QList<QWidget*> result;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            result.append(w);
+    return result;
+}
+
+// The windows that appeared since `before`.
+QList<QWidget*> newWindows(const QList<QWidget*>& before) {
+    QList<QWidget*> result;
+    for (QWidget* w : visibleWindows())
+        if (!before.contains(w))
+            result.append(w);
+    return result;
+}
+
+// Navy text on white, antialiased edges included.
+bool isInk(const QColor& c) {
+    return c.blue() - c.red() > 40;
+}
+
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+class DashboardTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FixedClock> clock;
+    std::unique_ptr<TempShop> shop;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<QTemporaryDir> folder;
+    frmQuillmere* desk = nullptr;
+
+    void openDesk() {
+        desk = new frmQuillmere(*db);
+        desk->show();
+        globals().LoggedInUser = QStringLiteral("Admin");
+        globals().IsSuperAdmin = true;
+        desk->showLoggedIn();
+        QApplication::setActiveWindow(desk);
+    }
+    template <typename T = QWidget> T* find(const char* name) {
+        T* child = desk->findChild<T*>(QLatin1String(name));
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+    QString label(const char* name) { return find<QLabel>(name)->text(); }
+    QListView* list() { return find<QListView>("lisNetUsers"); }
+    QAbstractItemModel* model() { return list()->model(); }
+    void click(const char* name) { QTest::mouseClick(find(name), Qt::LeftButton); }
+    void choose(int row) {
+        const QRect rect = list()->visualRect(model()->index(row, 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    QList<qint64> listedIds() {
+        QList<qint64> ids;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            ids.append(model()->index(row, 0).data(UsageListModel::IdRole).toLongLong());
+        return ids;
+    }
+    void writeIcon() {
+        QImage icon(32, 32, QImage::Format_ARGB32);
+        icon.fill(kIconColor);
+        QVERIFY(icon.save(QDir(folder->path()).filePath(QStringLiteral("ComIcon.png"))));
+    }
+
+private slots:
+    void initTestCase() { prepareTestProcess(); }
+
+    void init() {
+        clock = std::make_unique<FixedClock>(QDateTime(kDay, QTime(14, 5, 9)));
+        shop = std::make_unique<TempShop>();
+        db = shop->open();
+        folder = std::make_unique<QTemporaryDir>();
+        setProgramDir(folder->path());
+        writeIcon();
+        globals().CachedShopName = QStringLiteral("Corner Cafe");
+        globals().CachedCurrencyUnit = QStringLiteral("Rs");
+        fx::addPackage(*db, 1, QStringLiteral("1 Hour"));
+    }
+    void cleanup() {
+        deleteAllWindows();
+        desk = nullptr;
+        db.reset();
+        shop.reset();
+        setProgramDir(QString());
+        folder.reset();
+        clock.reset();
+    }
+
+    void loadShowsCaptionClockAndTotals_data() {
+        QTest::addColumn<int>("running");
+        QTest::addColumn<QString>("statusDate");
+        QTest::addColumn<qint64>("customers");
+        QTest::addColumn<double>("other");
+        QTest::addColumn<double>("income");
+        QTest::addColumn<QString>("allSales");
+        QTest::addColumn<QString>("otherText");
+        QTest::addColumn<QString>("incomeText");
+        QTest::newRow("empty shop") << 0 << QString() << qint64(0) << 0.0 << 0.0 << "0"
+                                    << "Rs 0"
+                                    << "Rs 0";
+        QTest::newRow("only another day's totals")
+            << 1 << "3/14/24" << qint64(9) << 5.0 << 900.0 << "0"
+            << "Rs 0"
+            << "Rs 0";
+        QTest::newRow("today's totals") << 2 << kDayText << qint64(3) << 12.5 << 1500.75 << "3"
+                                        << "Rs 12.5"
+                                        << "Rs 1500.75";
+        QTest::newRow("large amounts in plain form")
+            << 2 << kDayText << qint64(41) << 0.0 << 1234567.891 << "41"
+            << "Rs 0"
+            << "Rs 1234567.891";
+    }
+    void loadShowsCaptionClockAndTotals() {
+        QFETCH(int, running);
+        QFETCH(QString, statusDate);
+        QFETCH(qint64, customers);
+        QFETCH(double, other);
+        QFETCH(double, income);
+        for (int i = 1; i <= running; ++i) {
+            const QString pc = QStringLiteral("PC-%1").arg(i);
+            fx::addComputer(*db, pc, QStringLiteral("0"));
+            fx::addUsage(*db, usage(i, QStringLiteral("CASH"), pc));
+        }
+        if (!statusDate.isEmpty())
+            fx::addDayTotals(*db, statusDate, customers, other, income);
+        ScriptedMessageBoxes boxes;
+        openDesk();
+
+        QCOMPARE(desk->windowTitle(), QStringLiteral("Brackwell Quillmere 1.0 - [ Corner Cafe ]"));
+        QCOMPARE(label("lblDate"), QStringLiteral("DATE : 3/15/24"));
+        QCOMPARE(label("lblTime"), QStringLiteral("TIME : 2:05:09 PM"));
+        QCOMPARE(globals().CurrentTimeText, QStringLiteral("2:05:09 PM"));
+        QCOMPARE(label("lblCustomersIn"), QString::number(running));
+        QCOMPARE(model()->rowCount(), running);
+        QTEST(label("lblAllSales"), "allSales");
+        QTEST(label("lblOtherPurchases"), "otherText");
+        QTEST(label("lblTotalIncome"), "incomeText");
+        QVERIFY(!find("cmdCheckout")->isEnabled());
+        QVERIFY(!find("cmdCancel")->isEnabled());
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    // The date label keeps the day the desk opened; the clock and the totals follow the new day.
+    void afterMidnightTheDateStaysAndTotalsMoveOn() {
+        clock->set(QDateTime(kDay, QTime(23, 59, 59)));
+        fx::addDayTotals(*db, kDayText, 7, 2, 700);
+        fx::addDayTotals(*db, QStringLiteral("3/16/24"), 1, 0, 60);
+        openDesk();
+        QCOMPARE(label("lblAllSales"), QStringLiteral("7"));
+
+        clock->set(QDateTime(kDay.addDays(1), QTime(0, 0, 2)));
+        // The real one-second clock, also while the desk is disabled.
+        desk->setEnabled(false);
+        QTRY_COMPARE(label("lblTime"), QStringLiteral("TIME : 12:00:02 AM"));
+        QCOMPARE(globals().CurrentTimeText, QStringLiteral("12:00:02 AM"));
+        desk->setEnabled(true);
+        desk->LoadUsers();
+        QCOMPARE(label("lblDate"), QStringLiteral("DATE : 3/15/24"));
+        QCOMPARE(label("lblAllSales"), QStringLiteral("1"));
+        QCOMPARE(label("lblTotalIncome"), QStringLiteral("Rs 60"));
+    }
+
+    void listShowsEachUsageAsTypedInNumberOrder() {
+        fx::addUsage(*db, usage(12, QStringLiteral("Zoe"), QStringLiteral("PC-03"),
+                                QStringLiteral("Night"), QStringLiteral("9:00:00 PM")));
+        fx::addUsage(*db, usage(3, QStringLiteral("O'Neil <b>&amp;"), QStringLiteral("007"),
+                                QStringLiteral("1 Hour"), QStringLiteral("1:15:00 PM")));
+        fx::addUsage(*db,
+                     usage(7, QStringLiteral("  Ann \"A\" </TextBlock>"), QStringLiteral("PC'2"),
+                           QStringLiteral("Day <Pass>"), QStringLiteral("2:00:00 PM")));
+        openDesk();
+
+        QCOMPARE(listedIds(), (QList<qint64>{3, 7, 12}));
+        QCOMPARE(label("lblCustomersIn"), QStringLiteral("3"));
+        const QModelIndex first = model()->index(0, 0);
+        QCOMPARE(first.data(UsageListModel::CustomerTextRole).toString(),
+                 QStringLiteral("Customer Name : O'Neil <b>&amp;"));
+        QCOMPARE(first.data(UsageListModel::PackageTextRole).toString(),
+                 QStringLiteral("                Package : 1 Hour"));
+        QCOMPARE(first.data(UsageListModel::ComputerTextRole).toString(),
+                 QStringLiteral("Computer No : 007"));
+        QCOMPARE(first.data(UsageListModel::StartTextRole).toString(),
+                 QStringLiteral("      Start Time : 1:15:00 PM"));
+        QCOMPARE(model()->index(1, 0).data(Qt::DisplayRole).toString(),
+                 QStringLiteral("Customer Name :   Ann \"A\" </TextBlock>\n"
+                                "                Package : Day <Pass>\n"
+                                "Computer No : PC'2\n"
+                                "      Start Time : 2:00:00 PM"));
+        QVERIFY(list()->itemDelegate()->inherits("UsageDelegate"));
+    }
+
+    // Paints one entry into an image and finds its border, icon and texts where they belong.
+    void entryIsDrawnAsABorderedIconAndTwoColumns_data() {
+        QTest::addColumn<bool>("withIcon");
+        QTest::newRow("with icon") << true;
+        QTest::newRow("icon file missing") << false;
+    }
+    void entryIsDrawnAsABorderedIconAndTwoColumns() {
+        QFETCH(bool, withIcon);
+        if (!withIcon)
+            QVERIFY(QFile::remove(QDir(folder->path()).filePath(QStringLiteral("ComIcon.png"))));
+        const QString name = QStringLiteral("O'Neil <b>&amp;");
+        fx::addUsage(*db, usage(1, name, QStringLiteral("PC-01"), QStringLiteral("1 Hour")));
+        openDesk();
+
+        const QModelIndex index = model()->index(0, 0);
+        QCOMPARE(index.data(Qt::DecorationRole).isNull(), !withIcon);
+        QStyleOptionViewItem option;
+        option.initFrom(list());
+        option.font = list()->font();
+        QAbstractItemDelegate* delegate = list()->itemDelegate();
+        const QSize size = delegate->sizeHint(option, index);
+        QFont bold = option.font;
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const int iconWidth = withIcon ? 32 : 0;
+        QCOMPARE(size.height(), 2 * (2 + 2 + 5) + qMax(2 * metrics.height(), withIcon ? 32 : 0));
+
+        QImage image(size.width() + 40, size.height(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        option.rect = image.rect();
+        {
+            QPainter painter(&image);
+            delegate->paint(&painter, option, index);
+        }
+        // Margin 0,2,0,2, then the 2-pixel DodgerBlue border, then 5 pixels of padding.
+        QCOMPARE(image.pixelColor(5, 1), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(5, 2), kDodgerBlue);
+        QCOMPARE(image.pixelColor(1, size.height() / 2), kDodgerBlue);
+        QCOMPARE(image.pixelColor(5, size.height() - 3), kDodgerBlue);
+        QCOMPARE(image.pixelColor(image.width() - 2, size.height() / 2), kDodgerBlue);
+        QCOMPARE(image.pixelColor(8, size.height() / 2) == kIconColor, withIcon);
+
+        // Navy text: the left column 20 px after the icon, as wide as the literal name; the
+        // right column 200 px after the left one.
+        const int contentTop = 2 + 2 + 5;
+        const int left = 7 + iconWidth + 20;
+        const int leftWidth =
+            qMax(metrics.horizontalAdvance(QStringLiteral("Customer Name : ") + name),
+                 metrics.horizontalAdvance(QStringLiteral("                Package : 1 Hour")));
+        const int right = 7 + iconWidth + 20 + leftWidth + 200;
+        int firstNavy = -1, lastNavyLeft = -1, firstNavyRight = -1;
+        bool solidNavy = false;
+        for (int x = 7; x < image.width() - 7; ++x) {
+            for (int y = contentTop; y < contentTop + metrics.height(); ++y) {
+                if (!isInk(image.pixelColor(x, y)))
+                    continue;
+                solidNavy = solidNavy || image.pixelColor(x, y) == QColor(0, 0, 128);
+                if (firstNavy < 0)
+                    firstNavy = x;
+                if (x < right - 100)
+                    lastNavyLeft = x;
+                else if (firstNavyRight < 0)
+                    firstNavyRight = x;
+            }
+        }
+        QVERIFY(solidNavy);
+        QVERIFY2(qAbs(firstNavy - left) <= 2, qPrintable(QString::number(firstNavy)));
+        const int customerEnd =
+            left + metrics.horizontalAdvance(QStringLiteral("Customer Name : ") + name);
+        QVERIFY2(qAbs(lastNavyLeft - customerEnd) <= 4,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(lastNavyLeft).arg(customerEnd)));
+        QVERIFY2(qAbs(firstNavyRight - right) <= 2,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(firstNavyRight).arg(right)));
+    }
+
+    void choosingAnEntryEnablesCheckoutAndCancel() {
+        fx::addUsage(*db, usage(1, QStringLiteral("CASH"), QStringLiteral("PC-01")));
+        fx::addUsage(*db, usage(2, QStringLiteral("Kim"), QStringLiteral("PC-02")));
+        openDesk();
+        QVERIFY(!find("cmdCheckout")->isEnabled());
+        choose(1);
+        QVERIFY(find("cmdCheckout")->isEnabled());
+        QVERIFY(find("cmdCancel")->isEnabled());
+        list()->clearSelection();
+        QVERIFY(!find("cmdCheckout")->isEnabled());
+        QVERIFY(!find("cmdCancel")->isEnabled());
+        choose(0);
+        desk->LoadUsers();
+        QVERIFY(!list()->selectionModel()->hasSelection());
+        QVERIFY(!find("cmdCheckout")->isEnabled());
+        QVERIFY(!find("cmdCancel")->isEnabled());
+    }
+
+    // The list comes first; from the last button the keyboard goes round to the list again.
+    void tabOrderRunsFromTheListRoundTheButtons() {
+        openDesk();
+        QWidget* at = list();
+        QStringList order;
+        for (int i = 0; i < 9; ++i) {
+            order.append(at->objectName());
+            do
+                at = at->nextInFocusChain();
+            while (!(at->focusPolicy() & Qt::TabFocus) || !at->isVisibleTo(desk));
+        }
+        QCOMPARE(order, (QStringList{"lisNetUsers", "cmdNew", "cmdCheckout", "cmdCancel",
+                                     "cmdManagePackages", "cmdManageComputers", "cmdViewReport",
+                                     "cmdTransactionLog", "lisNetUsers"}));
+    }
+
+    void cancelAsksThenFreesTheComputer_data() {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("usageComputer");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("statusAfter");
+        QTest::newRow("no keeps the usage") << Answer::No << "PC-01" << false << "0";
+        QTest::newRow("yes frees the computer") << Answer::Yes << "PC-01" << true << "1";
+        QTest::newRow("computer number in other case") << Answer::Yes << "pc-01" << true << "1";
+        QTest::newRow("computer no longer listed") << Answer::Yes << "PC-99" << true << "0";
+    }
+    void cancelAsksThenFreesTheComputer() {
+        QFETCH(Answer, answer);
+        QFETCH(QString, usageComputer);
+        QFETCH(bool, cancelled);
+        fx::addComputer(*db, QStringLiteral("PC-01"), QStringLiteral("0"));
+        fx::addComputer(*db, QStringLiteral("PC-02"), QStringLiteral("0"));
+        fx::addUsage(*db, usage(4, QStringLiteral("Kim"), QStringLiteral("PC-02")));
+        fx::addUsage(*db, usage(5, QStringLiteral("O'Neil"), usageComputer));
+        fx::setNowNo(*db, 5);
+        ScriptedMessageBoxes boxes;
+        openDesk();
+        choose(1);
+        boxes.answerNext(answer);
+        click("cmdCancel");
+
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
+        QCOMPARE(boxes.last().icon, Icon::Question);
+        QCOMPARE(boxes.last().buttons, Buttons::YesNo);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Are you sure do you want to cancel this bill?"));
+        QCOMPARE(fx::usages(*db).size(), cancelled ? 1 : 2);
+        QCOMPARE(fx::usages(*db).first().ID, qint64(4));
+        QTEST(fx::computerStatus(*db, QStringLiteral("PC-01")), "statusAfter");
+        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-02")), QStringLiteral("0"));
+        QCOMPARE(fx::nowNo(*db), qint64(5));
+        QCOMPARE(listedIds(), cancelled ? QList<qint64>({4}) : QList<qint64>({4, 5}));
+        QCOMPARE(label("lblCustomersIn"), cancelled ? QStringLiteral("1") : QStringLiteral("2"));
+        QCOMPARE(find("cmdCancel")->isEnabled(), !cancelled);
+        QCOMPARE(find("cmdCheckout")->isEnabled(), !cancelled);
+    }
+
+    void cancelIsAllOrNothing() {
+        fx::addComputer(*db, QStringLiteral("PC-01"), QStringLiteral("0"));
+        fx::addUsage(*db, usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
+        fx::refuseComputerUpdates(*db);
+        ScriptedMessageBoxes boxes;
+        openDesk();
+        choose(0);
+        click("cmdCancel");
+        QCOMPARE(boxes.shown.size(), 2);
+        QCOMPARE(boxes.last().icon, Icon::Critical);
+        QVERIFY(boxes.last().text.startsWith(
+            QStringLiteral("The usage could not be cancelled; nothing was changed.\n")));
+        QCOMPARE(fx::usages(*db).size(), 1);
+        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-01")), QStringLiteral("0"));
+        QCOMPARE(listedIds(), QList<qint64>{1});
+    }
+
+    void cancelOfAVanishedUsageDoesNothing() {
+        fx::addComputer(*db, QStringLiteral("PC-01"), QStringLiteral("0"));
+        fx::addUsage(*db, usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
+        ScriptedMessageBoxes boxes;
+        openDesk();
+        choose(0);
+        QCOMPARE(usages::remove(*db, 1), 1);
+        click("cmdCancel");
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-01")), QStringLiteral("0"));
+        QCOMPARE(listedIds(), QList<qint64>{1});
+    }
+
+    void checkoutHandsTheChosenUsageOver() {
+        fx::addComputer(*db, QStringLiteral("PC-01"), QStringLiteral("0"));
+        fx::addComputer(*db, QStringLiteral("PC-02"), QStringLiteral("0"));
+        fx::addUsage(*db, usage(8, QStringLiteral("Kim"), QStringLiteral("PC-01")));
+        fx::addUsage(*db, usage(9, QStringLiteral("O'Neil <b>"), QStringLiteral("PC-02"),
+                                QStringLiteral("1 Hour"), QStringLiteral("1:30:00 PM")));
+        ScriptedMessageBoxes boxes;
+        openDesk();
+        choose(1);
+        const QList<QWidget*> before = visibleWindows();
+        click("cmdCheckout");
+        const Globals& g = globals();
+        QCOMPARE(g.CheckoutUsageID, qint64(9));
+        QCOMPARE(g.CheckoutCustomerName, QStringLiteral("O'Neil <b>"));
+        QCOMPARE(g.CheckoutComputerNo, QStringLiteral("PC-02"));
+        QCOMPARE(g.CheckoutPackage, QStringLiteral("1 Hour"));
+        QCOMPARE(g.CheckoutUsageFrom, QStringLiteral("1:30:00 PM"));
+        QCOMPARE(fx::usages(*db).size(), 2);
+
+        const QList<QWidget*> opened = newWindows(before);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first()->objectName(), QStringLiteral("frmCheckout"));
+        QVERIFY(!desk->isEnabled());
+        delete opened.first();
+        settle();
+        QVERIFY(desk->isEnabled());
+    }
+
+    void checkoutOfAVanishedUsageDoesNothing() {
+        fx::addUsage(*db, usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
+        ScriptedMessageBoxes boxes;
+        openDesk();
+        choose(0);
+        QCOMPARE(usages::remove(*db, 1), 1);
+        const QList<QWidget*> before = visibleWindows();
+        click("cmdCheckout");
+        QVERIFY(newWindows(before).isEmpty());
+        QVERIFY(globals().CheckoutCustomerName.isEmpty());
+        QVERIFY(globals().CheckoutComputerNo.isEmpty());
+        QVERIFY(desk->isEnabled());
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    void windowsOpenBesideTheDesk_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("deskDisabled");
+        QTest::newRow("packages") << "cmdManagePackages"
+                                  << "frmPackages" << true;
+        QTest::newRow("computers") << "cmdManageComputers"
+                                   << "frmComputers" << true;
+        QTest::newRow("report") << "cmdViewReport"
+                                << "frmStatus" << true;
+        QTest::newRow("users") << "lblManageUsers"
+                               << "frmUsers" << true;
+        QTest::newRow("settings") << "lblSettings"
+                                  << "frmSettings" << true;
+        QTest::newRow("transaction log") << "cmdTransactionLog"
+                                         << "frmLog" << false;
+    }
+    void windowsOpenBesideTheDesk() {
+        QFETCH(QString, trigger);
+        QFETCH(QString, window);
+        QFETCH(bool, deskDisabled);
+        ScriptedMessageBoxes boxes;
+        openDesk();
+        const QList<QWidget*> before = visibleWindows();
+        click(qPrintable(trigger));
+        QList<QWidget*> opened = newWindows(before);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first()->objectName(), window);
+        QCOMPARE(desk->isEnabled(), !deskDisabled);
+        if (!deskDisabled) {
+            // A second click brings the open log forward instead of making another.
+            click(qPrintable(trigger));
+            QCOMPARE(newWindows(before), opened);
+        }
+        delete opened.first();
+        settle();
+        QVERIFY(desk->isEnabled());
+        QVERIFY(boxes.shown.isEmpty());
+        if (!deskDisabled) {
+            click(qPrintable(trigger));
+            opened = newWindows(before);
+            QCOMPARE(opened.size(), 1);
+            QCOMPARE(opened.first()->objectName(), window);
+        }
+    }
+
+    void newRefusesInPriorityOrder_data() {
+        QTest::addColumn<bool>("package");
+        QTest::addColumn<QStringList>("computerStates");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("window");
+        const QString noPackages =
+            QStringLiteral("No packages found! Please add some packages before this.");
+        const QString noComputers =
+            QStringLiteral("No computers found! Please add computers before this.");
+        QTest::newRow("nothing at all") << false << QStringList() << noPackages << "frmPackages";
+        QTest::newRow("computers but no package")
+            << false << QStringList{"1", "1"} << noPackages << "frmPackages";
+        QTest::newRow("package but no computer")
+            << true << QStringList() << noComputers << "frmComputers";
+        QTest::newRow("every computer busy")
+            << true << QStringList{"0", "0"}
+            << QStringLiteral("House Full! No available computers found.") << QString();
+        QTest::newRow("one computer free")
+            << true << QStringList{"0", "1"} << QString() << "frmAddCustomer";
+    }
+    void newRefusesInPriorityOrder() {
+        QFETCH(bool, package);
+        QFETCH(QStringList, computerStates);
+        QFETCH(QString, message);
+        QFETCH(QString, window);
+        if (!package)
+            QVERIFY(packages::remove(*db, QStringLiteral("1 Hour")) == 1);
+        for (int i = 0; i < computerStates.size(); ++i)
+            fx::addComputer(*db, QStringLiteral("PC-%1").arg(i + 1), computerStates[i]);
+        ScriptedMessageBoxes boxes;
+        openDesk();
+        const QList<QWidget*> before = visibleWindows();
+        click("cmdNew");
+
+        if (message.isEmpty()) {
+            QVERIFY(boxes.shown.isEmpty());
+        } else {
+            QCOMPARE(boxes.shown.size(), 1);
+            QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
+            QCOMPARE(boxes.last().icon, Icon::Exclamation);
+            QCOMPARE(boxes.last().text, message);
+        }
+        const QList<QWidget*> opened = newWindows(before);
+        if (window.isEmpty()) {
+            QVERIFY(opened.isEmpty());
+            QVERIFY(desk->isEnabled());
+            return;
+        }
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first()->objectName(), window);
+        QVERIFY(!desk->isEnabled());
+        delete opened.first();
+        settle();
+        QVERIFY(desk->isEnabled());
+    }
+
+    void longListsAreReadPageByPage() {
+        const int total = UsageListModel::kPageSize * 2 + 5;
+        {
+            Transaction transaction(*db);
+            for (int i = 1; i <= total; ++i)
+                fx::addUsage(
+                    *db, usage(i, QStringLiteral("C%1").arg(i), QStringLiteral("PC-%1").arg(i)));
+            transaction.commit();
+        }
+        openDesk();
+        QCOMPARE(label("lblCustomersIn"), QString::number(total));
+        QVERIFY(model()->rowCount() < total);
+        while (model()->canFetchMore({}))
+            model()->fetchMore({});
+        QCOMPARE(model()->rowCount(), total);
+        const QList<qint64> ids = listedIds();
+        for (int i = 0; i < total; ++i)
+            QCOMPARE(ids[i], qint64(i + 1));
+    }
+};
+
+QTEST_MAIN(DashboardTest)
+#include "tst_dashboard.moc"

@@ -1,0 +1,160 @@
+#include "admin/UserAccounts.h"
+#include "shell/Login.h"
+#include "shell/frmLogin.h"
+#include "shell/frmQuillmere.h"
+#include "store/Database.h"
+#include "store/Globals.h"
+#include "store/PasswordHash.h"
+#include "store/Statement.h"
+#include "store/Users.h"
+#include "tests/support/AdminFixtures.h"
+#include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using Outcome = LoginCheck::Outcome;
+
+namespace {
+const QString kOneTime = QStringLiteral("Hk7mQz3RtP9w");
+
+// Valid from the fixed clock's "now" for 24 hours.
+QString expiryFrom(const QDateTime& now, qint64 seconds) {
+    return now.toUTC().addSecs(seconds).toString(Qt::ISODate);
+}
+} // namespace
+
+class RecoveryLoginTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempShop> shop;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<FixedClock> clock;
+    QString oneTimeHash;
+
+    void pend(const QString& expiry) {
+        QVERIFY(users::setOneTimePassword(*db, QStringLiteral("Admin"), {oneTimeHash, expiry}) ==
+                users::WriteResult::Done);
+    }
+    bool pending() { return users::oneTimePassword(*db, QStringLiteral("Admin")).has_value(); }
+    Outcome login(const QString& name, const QString& password) {
+        return checkLogin(*db, name, password).outcome;
+    }
+
+private slots:
+    void initTestCase() {
+        prepareTestProcess();
+        oneTimeHash = password::hash(kOneTime);
+    }
+    void init() {
+        clock = std::make_unique<FixedClock>(
+            QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::LocalTime));
+        shop = std::make_unique<TempShop>();
+        db = shop->open();
+        addStandardAccounts(*db);
+    }
+    void cleanup() {
+        deleteAllWindows();
+        db.reset();
+        shop.reset();
+        clock.reset();
+    }
+
+    void oneTimePasswordBecomesThePassword() {
+        pend(expiryFrom(clock->now(), 24 * 3600));
+        QCOMPARE(login(QStringLiteral("Admin"), QStringLiteral("Secret1")), Outcome::Success);
+        QVERIFY2(pending(), "the current password does not use the one-time one up");
+
+        const LoginCheck check = checkLogin(*db, QStringLiteral("ADMIN"), kOneTime);
+        QCOMPARE(check.outcome, Outcome::Success);
+        QVERIFY(check.superAdmin);
+        QVERIFY(!pending());
+        Statement row(*db, "SELECT Password, OneTimePassword, OneTimeExpiry FROM tblUsers"
+                           " WHERE UserName = 'Admin'");
+        QVERIFY(row.next());
+        QCOMPARE(row.text(0), oneTimeHash);
+        QVERIFY(row.isNull(1));
+        QVERIFY(row.isNull(2));
+        QCOMPARE(login(QStringLiteral("Admin"), QStringLiteral("Secret1")), Outcome::WrongPassword);
+
+        // Once redeemed it is the ordinary password: changing that retires it for good.
+        QCOMPARE(accounts::changePassword(*db, QStringLiteral("Admin"), kOneTime,
+                                          QStringLiteral("Mine4")),
+                 accounts::Result::Done);
+        QCOMPARE(login(QStringLiteral("Admin"), kOneTime), Outcome::WrongPassword);
+        QCOMPARE(login(QStringLiteral("Admin"), QStringLiteral("Mine4")), Outcome::Success);
+    }
+
+    void refusedOneTimePasswords_data() {
+        QTest::addColumn<qint64>("validSeconds");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("stillPending");
+        QTest::newRow("expired") << qint64(-1) << kOneTime << true;
+        QTest::newRow("at its end") << qint64(0) << kOneTime << true;
+        QTest::newRow("wrong text") << qint64(3600) << QStringLiteral("Hk7mQz3RtP9x") << true;
+        QTest::newRow("other letter case") << qint64(3600) << kOneTime.toLower() << true;
+        QTest::newRow("empty") << qint64(3600) << QString() << true;
+    }
+    void refusedOneTimePasswords() {
+        QFETCH(qint64, validSeconds);
+        QFETCH(QString, typed);
+        QFETCH(bool, stillPending);
+        pend(expiryFrom(clock->now(), validSeconds));
+        QCOMPARE(login(QStringLiteral("Admin"), typed), Outcome::WrongPassword);
+        QCOMPARE(pending(), stillPending);
+        QCOMPARE(login(QStringLiteral("Admin"), QStringLiteral("Secret1")), Outcome::Success);
+    }
+
+    void unreadableExpiryRefuses() {
+        pend(QStringLiteral("tomorrow"));
+        QCOMPARE(login(QStringLiteral("Admin"), kOneTime), Outcome::WrongPassword);
+    }
+
+    void expiryIsKeptInUniversalTime() {
+        // An end written with another zone's offset is the moment it names.
+        const QDateTime now = clock->now();
+        pend(now.toUTC().addSecs(3600).toOffsetFromUtc(-5 * 3600).toString(Qt::ISODate));
+        QCOMPARE(login(QStringLiteral("Admin"), kOneTime), Outcome::Success);
+    }
+
+    void newPasswordDropsAWaitingOneTimePassword() {
+        pend(expiryFrom(clock->now(), 24 * 3600));
+        QCOMPARE(accounts::changePassword(*db, QStringLiteral("Admin"), QStringLiteral("Secret1"),
+                                          QStringLiteral("Chosen5")),
+                 accounts::Result::Done);
+        QVERIFY(!pending());
+        QCOMPARE(login(QStringLiteral("Admin"), kOneTime), Outcome::WrongPassword);
+    }
+
+    void onlyTheAccountItWasMadeForAcceptsIt() {
+        pend(expiryFrom(clock->now(), 24 * 3600));
+        QCOMPARE(login(QStringLiteral("Kim"), kOneTime), Outcome::WrongPassword);
+        QVERIFY(pending());
+    }
+
+    void loginWindowAcceptsIt() {
+        pend(expiryFrom(clock->now(), 24 * 3600));
+        ScriptedMessageBoxes boxes;
+        auto* desk = new frmQuillmere(*db);
+        desk->show();
+        auto* login = new frmLogin(*db, desk);
+        login->show();
+        QApplication::setActiveWindow(login);
+        QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtUsername")),
+                         QStringLiteral("Admin"));
+        QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtPassword")), kOneTime);
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdLogin")),
+                          Qt::LeftButton);
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(desk->isEnabled());
+        QCOMPARE(globals().LoggedInUser, QStringLiteral("Admin"));
+        QVERIFY(globals().IsSuperAdmin);
+        QVERIFY(!pending());
+    }
+};
+
+QTEST_MAIN(RecoveryLoginTest)
+#include "tst_recoverylogin.moc"

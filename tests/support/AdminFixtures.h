@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+class Database;
+
+// Accounts for the administration tests: administrator "Admin" (password "Secret1", address
+// admin@cafe.test) and cashiers "Kim" ("pass") and "O'Neil" ("quote'pw").
+void addStandardAccounts(Database& db);
+
+// A message as the test mail server received it.
+struct ReceivedMail {
+    QString mailFrom;
+    QStringList rcptTos;
+    bool tls = false;
+    bool authenticated = false;
+    QByteArray headers; // up to and including the CR LF that ends the last header
+    QByteArray body;
+
+    QByteArray header(const QByteArray& name) const;
+};
+
+// A test CA and a server certificate for 127.0.0.1, made with the openssl tool.
+class TestCertificates {
+public:
+    // False with a reason when openssl failed.
+    bool make(QString* error);
+    QString caFile() const { return dir_.filePath(QStringLiteral("ca.pem")); }
+    QString certFile() const { return dir_.filePath(QStringLiteral("server.pem")); }
+    QString keyFile() const { return dir_.filePath(QStringLiteral("server.key")); }
+
+private:
+    bool openssl(const QStringList& args, QString* error);
+    QTemporaryDir dir_;
+};
+
+// tests/admin/smtp_server.py under Debian's /usr/bin/python3, recording into its own folder.
+class TestSmtpServer {
+public:
+    static inline const char* kUser = "till-account";
+    static inline const char* kPassword = "Tq7#sample-Pw";
+
+    explicit TestSmtpServer(QString script);
+    ~TestSmtpServer();
+
+    // Starts with the given extra arguments and waits for READY; false with a reason.
+    bool start(const QStringList& args, QString* error);
+    void stop();
+    int port() const { return port_; }
+    QList<ReceivedMail> received() const;
+
+private:
+    QString script_;
+    QTemporaryDir outDir_;
+    std::unique_ptr<QProcess> process_;
+    int port_ = 0;
+};
+
+// Points the program's mail settings (QUILLMERE_SMTP_*) somewhere for the life of the object.
+class MailEnvironment {
+public:
+    MailEnvironment(const QString& url, const QString& caFile);
+    ~MailEnvironment();
+
+private:
+    QList<QPair<QByteArray, std::optional<QByteArray>>> saved_;
+};

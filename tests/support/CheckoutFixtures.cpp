@@ -1,0 +1,78 @@
+#include "tests/support/CheckoutFixtures.h"
+
+#include "store/Computers.h"
+#include "store/Counters.h"
+#include "store/Database.h"
+#include "store/Globals.h"
+#include "store/Packages.h"
+#include "store/Statement.h"
+#include "store/Usages.h"
+
+CheckoutShop::CheckoutShop() : db_(shop_.open()) {
+    setCashier(QStringLiteral("anne"), QStringLiteral("Rs"), 0, 5);
+    globals().CurrentTimeText = QStringLiteral("2:05:09 PM");
+}
+
+CheckoutShop::~CheckoutShop() = default;
+
+void CheckoutShop::setCashier(const QString& user, const QString& unit, int roundPlaces,
+                              int discount) {
+    Globals& g = globals();
+    g.LoggedInUser = user;
+    g.CachedShopName = QStringLiteral("Corner Cafe");
+    g.CachedCurrencyUnit = unit;
+    g.CachedRoundPrice = roundPlaces;
+    g.CachedDiscount = static_cast<qint16>(discount);
+}
+
+void CheckoutShop::startUsage(const CheckoutUsage& usage) {
+    if (!packages::find(*db_, usage.package)) {
+        const qint64 id = counters::load(*db_)->Package + 1;
+        packages::insert(*db_, {id, usage.package, usage.charge, usage.discountPercent,
+                                QStringLiteral("(None)")});
+        counters::setPackage(*db_, id);
+    }
+    if (computers::find(*db_, usage.computer))
+        computers::setStatus(*db_, usage.computer, QStringLiteral("0"));
+    else
+        computers::insert(*db_, {usage.computer, QStringLiteral("0")});
+    usages::insert(*db_, {usage.id, usage.customer, usage.computer, usage.package, usage.from});
+    counters::setNowNo(*db_, usage.id);
+    handOff(usage);
+}
+
+void CheckoutShop::handOff(const CheckoutUsage& usage) {
+    Globals& g = globals();
+    g.CheckoutUsageID = usage.id;
+    g.CheckoutCustomerName = usage.customer;
+    g.CheckoutComputerNo = usage.computer;
+    g.CheckoutPackage = usage.package;
+    g.CheckoutUsageFrom = usage.from;
+}
+
+std::optional<BillRecord> CheckoutShop::bill(qint64 billNo) {
+    return bills::find(*db_, billNo);
+}
+
+std::optional<DayTotalsRecord> CheckoutShop::day(const QString& statusDate) {
+    return daytotals::find(*db_, statusDate);
+}
+
+qint64 CheckoutShop::billCounter() {
+    return counters::load(*db_)->BillNo;
+}
+
+QString CheckoutShop::computerStatus(const QString& computer) {
+    const auto found = computers::find(*db_, computer);
+    return found ? found->ComputerStatus : QString();
+}
+
+bool CheckoutShop::usageRunning(qint64 id) {
+    return usages::find(*db_, id).has_value();
+}
+
+int CheckoutShop::count(const char* table) {
+    Statement query(*db_, (QByteArray("SELECT count(*) FROM ") + table).constData());
+    query.next();
+    return static_cast<int>(query.integer(0));
+}

@@ -1,0 +1,191 @@
+#include "tests/support/RecordsFixtures.h"
+
+#include "billing/Amounts.h"
+#include "billing/TimeText.h"
+#include "store/BillBatch.h"
+#include "store/DayTotals.h"
+
+#include <QAbstractItemModel>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+
+BillRecord sampleBill(qint64 billNo, const QDate& billDate) {
+    BillRecord r;
+    r.BillNo = billNo;
+    r.Cashier = QStringLiteral("admin");
+    r.CustomerName = QStringLiteral("CASH");
+    r.BillDate = timetext::shortDateText(billDate);
+    r.BillTime = QStringLiteral("10:30:00 AM");
+    r.ComputerNo = QStringLiteral("PC01");
+    r.Package = QStringLiteral("Standard");
+    r.ChargeH = 60;
+    r.StartTime = QStringLiteral("9:00:00 AM");
+    r.EndTime = QStringLiteral("10:30:00 AM");
+    r.UsageTime = QStringLiteral("01:30");
+    r.Charge = 90;
+    r.PackageDiscount = 9;
+    r.PackageCharge = 81;
+    r.OtherPurchases = 0;
+    r.Total = 81;
+    r.Discount = 4.05;
+    r.SubTotal = 76.95;
+    r.Cash = 100;
+    r.Balance = 23.05;
+    r.Reference = QStringLiteral("(None)");
+    return r;
+}
+
+void addSampleBills(Database& db, qint64 count) {
+    billbatch::insert(db, count, [](qint64 i, BillRecord& r) { r = sampleBill(i + 1); });
+}
+
+void addSearchBills(Database& db) {
+    const qint64 order[] = {4, 1, 6, 3, 5, 2};
+    billbatch::insert(db, 6, [&](qint64 i, BillRecord& r) {
+        r = sampleBill(order[i]);
+        switch (order[i]) {
+        case 2:
+            r.Cashier = QStringLiteral("O'Brien");
+            break;
+        case 3:
+            r.CustomerName = QStringLiteral("O'Neil");
+            break;
+        case 4:
+            r.BillDate = timetext::shortDateText(QDate(2024, 3, 2));
+            r.ComputerNo = QStringLiteral("PC'7");
+            break;
+        case 5:
+            r.Package = QStringLiteral("Night 'n' Day");
+            r.CustomerName = QStringLiteral("O'Neil");
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+QStringList fieldsOf(const BillRecord& r) {
+    const auto amount = [](double value) { return money::formatAmount(value); };
+    return {QString::number(r.BillNo),
+            r.Cashier,
+            r.CustomerName,
+            r.BillDate,
+            r.BillTime,
+            r.ComputerNo,
+            r.Package,
+            amount(r.ChargeH),
+            r.StartTime,
+            r.EndTime,
+            r.UsageTime,
+            amount(r.Charge),
+            amount(r.PackageDiscount),
+            amount(r.PackageCharge),
+            amount(r.OtherPurchases),
+            amount(r.Total),
+            amount(r.Discount),
+            amount(r.SubTotal),
+            amount(r.Cash),
+            amount(r.Balance),
+            r.Reference};
+}
+
+QStringList dayTotalsOf(Database& db, const QDate& day) {
+    const auto t = daytotals::find(db, timetext::shortDateText(day));
+    if (!t)
+        return {};
+    return {t->StatusDate,
+            QString::number(t->Customers),
+            money::formatAmount(t->PackageNetCharge),
+            money::formatAmount(t->PackageDiscount),
+            money::formatAmount(t->PackageTotal),
+            money::formatAmount(t->OtherPurchases),
+            money::formatAmount(t->NetTotal),
+            money::formatAmount(t->Discount),
+            money::formatAmount(t->SubTotal)};
+}
+
+QStringList columnTexts(QAbstractItemModel* model, int column) {
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+void pickRow(QTableView* view, int row) {
+    const QRect cell = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+int twipsX(const QWidget* widget, int twips) {
+    return qRound(twips * widget->logicalDpiX() / 1440.0);
+}
+
+int twipsY(const QWidget* widget, int twips) {
+    return qRound(twips * widget->logicalDpiY() / 1440.0);
+}
+
+namespace {
+// cups-pdf's configured Out folder for this user, and its folder for anonymous jobs.
+QStringList pdfFolders() {
+    QStringList folders;
+    QFile config(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (config.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression out(QStringLiteral("^\\s*Out\\s+(\\S+)"));
+        for (const QByteArray& line : config.readAll().split('\n')) {
+            const auto match = out.match(QString::fromUtf8(line));
+            if (match.hasMatch())
+                folders << match.captured(1).replace(QStringLiteral("${HOME}"), QDir::homePath());
+        }
+    }
+    if (folders.isEmpty())
+        folders << QDir::homePath() + QStringLiteral("/PDF");
+    folders << QStringLiteral("/var/spool/cups-pdf/ANONYMOUS");
+    return folders;
+}
+
+QString pdfText(const QString& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+} // namespace
+
+QSet<QString> printedPdfs() {
+    QSet<QString> files;
+    for (const QString& folder : pdfFolders()) {
+        for (const QFileInfo& info :
+             QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+            files.insert(info.absoluteFilePath());
+    }
+    return files;
+}
+
+QStringList waitForPrintedLines(const QSet<QString>& before, const QString& marker) {
+    QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired()) {
+        for (const QString& path : printedPdfs() - before) {
+            const QString text = pdfText(path);
+            if (!text.contains(marker))
+                continue;
+            QStringList lines;
+            for (const QString& line : text.split(u'\n')) {
+                if (!line.trimmed().isEmpty())
+                    lines << line.simplified();
+            }
+            return lines;
+        }
+        QTest::qWait(250);
+    }
+    return {};
+}

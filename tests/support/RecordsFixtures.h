@@ -1,0 +1,46 @@
+#pragma once
+
+#include "store/Bills.h"
+
+#include <QDate>
+#include <QSet>
+#include <QStringList>
+
+class Database;
+class QAbstractItemModel;
+class QTableView;
+class QWidget;
+
+// A bill of bill number `billNo` with every field filled (the checkout example: 90 minutes at
+// 60 an hour, 10 % package discount, 5 % bill discount, 100 cash).
+BillRecord sampleBill(qint64 billNo, const QDate& billDate = QDate(2024, 3, 1));
+
+// Stores bills 1..count made by sampleBill, in one transaction.
+void addSampleBills(Database& db, qint64 count);
+
+// Bills 1..6, stored in a scrambled order, each with its own value in one searched field, most
+// with a single quote: 2 Cashier "O'Brien"; 3 and 5 CustomerName "O'Neil"; 4 BillDate 3/2/24 and
+// ComputerNo "PC'7"; 5 Package "Night 'n' Day". The others are sampleBill's (dated 3/1/24).
+void addSearchBills(Database& db);
+
+// A bill's fields as texts, for comparing whole records.
+QStringList fieldsOf(const BillRecord& record);
+
+// Today's totals as texts (empty when the day has no record), for before/after comparisons.
+QStringList dayTotalsOf(Database& db, const QDate& day);
+
+// The texts of one column of a list, after fetching every row.
+QStringList columnTexts(QAbstractItemModel* model, int column);
+
+// Clicks a row of a list the way the cashier picks it.
+void pickRow(QTableView* view, int row);
+
+// The twips of a window's design in pixels at the window's logical DPI.
+int twipsX(const QWidget* widget, int twips);
+int twipsY(const QWidget* widget, int twips);
+
+// The PDFs the cups-pdf default printer (tests/setup-printer.sh) has written so far.
+QSet<QString> printedPdfs();
+// The non-empty lines, blanks collapsed, of the first new PDF whose text holds `marker`; waits
+// for the print queue, at most two minutes; empty when none appeared.
+QStringList waitForPrintedLines(const QSet<QString>& before, const QString& marker);

@@ -1,0 +1,16 @@
+#include "usage/CancelUsage.h"
+
+#include "store/Computers.h"
+#include "store/Transaction.h"
+#include "store/Usages.h"
+
+CancelOutcome cancelUsage(Database& db, qint64 id) {
+    Transaction transaction(db);
+    const std::optional<UsageRecord> usage = usages::find(db, id);
+    if (!usage)
+        return CancelOutcome::NotFound;
+    usages::remove(db, id);
+    computers::setStatus(db, usage->ComputerNo, QStringLiteral("1"));
+    transaction.commit();
+    return CancelOutcome::Cancelled;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QtGlobal>
+
+class Database;
+
+enum class CancelOutcome { Cancelled, NotFound };
+
+// Throws the running usage away unbilled and frees its computer, both or neither. A computer
+// number that matches no computer leaves the computers as they are. Throws StoreError when the
+// database refuses a write.
+CancelOutcome cancelUsage(Database& db, qint64 id);

@@ -1,0 +1,46 @@
+#include "usage/StartUsage.h"
+
+#include "billing/TimeText.h"
+#include "store/Counters.h"
+#include "store/StoreError.h"
+#include "store/Transaction.h"
+#include "store/UsageStore.h"
+#include "store/Usages.h"
+
+#include <limits>
+
+NewUsageCheck checkNewUsage(Database& db) {
+    if (!usagestore::anyPackage(db))
+        return NewUsageCheck::NoPackages;
+    if (!usagestore::anyComputer(db))
+        return NewUsageCheck::NoComputers;
+    if (!usagestore::anyAvailableComputer(db))
+        return NewUsageCheck::HouseFull;
+    return NewUsageCheck::Ready;
+}
+
+NewUsageFault checkFields(const NewUsage& usage) {
+    if (usage.Package.isEmpty() || usage.UsageFrom.isEmpty() || usage.CustomerName.isEmpty() ||
+        usage.ComputerNo.isEmpty())
+        return NewUsageFault::EmptyField;
+    if (!timetext::parseTimeOfDay(usage.UsageFrom))
+        return NewUsageFault::UnreadableTime;
+    return NewUsageFault::None;
+}
+
+StartResult startUsage(Database& db, const NewUsage& usage) {
+    Transaction transaction(db);
+    const std::optional<CounterRecord> counter = counters::load(db);
+    if (!counter)
+        return {StartResult::Outcome::CounterMissing};
+    if (counter->NowNo == std::numeric_limits<qint64>::max())
+        throw StoreError("no usage number is left");
+    const qint64 id = counter->NowNo + 1;
+    counters::setNowNo(db, id);
+    usages::insert(db, {id, usage.CustomerName, usage.ComputerNo, usage.Package, usage.UsageFrom});
+    // A computer taken meanwhile must not carry two running usages.
+    if (!usagestore::claimComputer(db, usage.ComputerNo))
+        return {StartResult::Outcome::ComputerUnavailable};
+    transaction.commit();
+    return {StartResult::Outcome::Started, id};
+}

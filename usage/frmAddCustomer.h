@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class frmAddCustomer;
+}
+class Database;
+
+// Starts a usage: a customer on a free computer under a package, from a start time.
+class frmAddCustomer : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmAddCustomer(Database& db);
+    ~frmAddCustomer() override;
+
+signals:
+    void usageStarted(qint64 id);
+
+private slots:
+    void cmdAdd_Click();
+    void cmdCancel_Click();
+
+private:
+    void loadLists();
+
+    std::unique_ptr<Ui::frmAddCustomer> ui;
+    Database& db_;
+};
