@@ -83,7 +83,12 @@ QString frmUsers::taken(const QString& name) const {
            QStringLiteral(" already in database. Please enter another Username.");
 }
 
-void frmUsers::clearEditGroup() {
+void frmUsers::dropSelection() {
+    selectedUser_.clear();
+    attempt([this] {
+        LoadList();
+        return Result::Done;
+    });
     ui->txtEUsername->clear();
     ui->txtEOldPassword->clear();
     ui->txtENewPassword->clear();
@@ -177,12 +182,7 @@ void frmUsers::cmdEUsername_Click() {
     } else if (result == Result::NameTaken) {
         refuse(taken(newName), ui->txtEUsername);
     } else if (result == Result::Done) {
-        selectedUser_.clear();
-        attempt([this] {
-            LoadList();
-            return Result::Done;
-        });
-        clearEditGroup();
+        dropSelection();
         MessageBoxes::show(this, Icon::Information,
                            QStringLiteral("Username sucessfully updated!"));
     }
@@ -201,12 +201,7 @@ void frmUsers::cmdEPassword_Click() {
         refuse(QStringLiteral("Invalid Password! Please enter a valid password."),
                ui->txtENewPassword);
     } else if (result == Result::Done) {
-        selectedUser_.clear();
-        attempt([this] {
-            LoadList();
-            return Result::Done;
-        });
-        clearEditGroup();
+        dropSelection();
         MessageBoxes::show(this, Icon::Information,
                            QStringLiteral("Password sucessfully updated!"));
     }
@@ -219,10 +214,5 @@ void frmUsers::cmdDeleteUser_Click() {
         return;
     if (!attempt([this] { return accounts::deleteUser(db_, selectedUser_); }))
         return;
-    selectedUser_.clear();
-    attempt([this] {
-        LoadList();
-        return Result::Done;
-    });
-    clearEditGroup();
+    dropSelection();
 }

@@ -41,7 +41,9 @@ private:
     // Shows a refusal and moves the focus to the field concerned.
     void refuse(const QString& text, QLineEdit* field);
     QString taken(const QString& name) const;
-    void clearEditGroup();
+    // The selected account changed or went away: no selection, the list read again, the edit
+    // group emptied.
+    void dropSelection();
 
     std::unique_ptr<Ui::frmUsers> ui;
     Database& db_;

@@ -54,12 +54,8 @@ QWidget* report(Database& db, frmQuillmere&) {
 
 QWidget* users(Database& db, frmQuillmere& desk) {
     auto* window = new frmUsers(db);
-    // The desk shows the new name at once and stays disabled while the window is open.
-    QObject::connect(window, &frmUsers::loggedInUserRenamed, &desk, [&desk] {
-        const bool enabled = desk.isEnabled();
-        desk.showLoggedIn();
-        desk.setEnabled(enabled);
-    });
+    // The desk shows the new name at once.
+    QObject::connect(window, &frmUsers::loggedInUserRenamed, &desk, &frmQuillmere::showUserName);
     return window;
 }
 

@@ -245,8 +245,12 @@ void frmQuillmere::showLoggedIn() {
     ui->lblManageUsers->setVisible(globals().IsSuperAdmin);
     show();
     setEnabled(true);
-    ui->lblUser->setText(QStringLiteral("Logged In : ") + globals().LoggedInUser);
+    showUserName();
     ui->lblSettings->show();
+}
+
+void frmQuillmere::showUserName() {
+    ui->lblUser->setText(QStringLiteral("Logged In : ") + globals().LoggedInUser);
 }
 
 void frmQuillmere::lblLogout_Click() {

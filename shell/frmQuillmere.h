@@ -22,6 +22,8 @@ public:
 
     // A login succeeded: the cashier's name, the links the cashier may use, an enabled window.
     void showLoggedIn();
+    // The "Logged In" label after the cashier's own name changed.
+    void showUserName();
 
 public slots:
     // Rebuilds the list of running usages from tblNow, then SetForm.

@@ -1,14 +1,10 @@
 #include "admin/MailSender.h"
 #include "admin/RecoveryMessage.h"
+#include "tests/support/AdminFixtures.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
@@ -23,10 +19,9 @@
 
 namespace {
 
-const QString python = QStringLiteral("/usr/bin/python3");
-const QString accountUser = QStringLiteral("till-account");
+const QString accountUser = QString::fromLatin1(TestSmtpServer::kUser);
 // Test-only secret; assertions below never print it.
-const QString accountPassword = QStringLiteral("Tq7#sample-Pw");
+const QString accountPassword = QString::fromLatin1(TestSmtpServer::kPassword);
 const QString supportAddress = QStringLiteral("support@brackwell.test");
 const QString adminAddress = QStringLiteral("admin@cafe.test");
 
@@ -54,81 +49,6 @@ QByteArray whereDiffers(const QByteArray& actual, const QByteArray& expected) {
     return "differs at byte " + QByteArray::number(i) + " (sizes " +
            QByteArray::number(actual.size()) + " and " + QByteArray::number(expected.size()) + ")";
 }
-
-struct Delivered {
-    QString mailFrom;
-    QStringList rcptTos;
-    bool tls = false;
-    bool authenticated = false;
-    QByteArray headers;
-    QByteArray body;
-
-    QByteArray header(const QByteArray& name) const {
-        for (const QByteArray& line : headers.split('\n')) {
-            if (line.startsWith(name + ": "))
-                return line.mid(name.size() + 2).chopped(line.endsWith('\r') ? 1 : 0);
-        }
-        return {};
-    }
-};
-
-class SmtpServer {
-public:
-    ~SmtpServer() { stop(); }
-
-    // Starts smtp_server.py and waits for its READY line; false with a reason on failure.
-    bool start(const QStringList& args, QString* error) {
-        process_ = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUILLMERE_TEST_SMTP_PASSWORD"), accountPassword);
-        process_->setProcessEnvironment(env);
-        process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_->start(python, QStringList{QStringLiteral(SMTP_SERVER_PY)} + args);
-        if (!process_->waitForStarted(10000)) {
-            *error = QStringLiteral("cannot run ") + python;
-            return false;
-        }
-        const QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            while (process_->canReadLine()) {
-                const QByteArray line = process_->readLine().trimmed();
-                if (line.startsWith("READY ")) {
-                    port_ = line.mid(6).toInt();
-                    if (port_ <= 0)
-                        *error = QStringLiteral("smtp_server.py reported no port");
-                    return port_ > 0;
-                }
-            }
-            if (process_->state() != QProcess::Running) {
-                *error = QStringLiteral("smtp_server.py exited (needs Debian's python3-aiosmtpd)");
-                return false;
-            }
-            process_->waitForReadyRead(
-                static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-        }
-        *error = QStringLiteral("smtp_server.py did not get ready");
-        return false;
-    }
-
-    void stop() {
-        if (!process_)
-            return;
-        if (process_->state() != QProcess::NotRunning) {
-            process_->closeWriteChannel();
-            if (!process_->waitForFinished(10000)) {
-                process_->kill();
-                process_->waitForFinished(5000);
-            }
-        }
-        process_.reset();
-    }
-
-    int port() const { return port_; }
-
-private:
-    std::unique_ptr<QProcess> process_;
-    int port_ = 0;
-};
 
 } // namespace
 
@@ -161,74 +81,51 @@ private slots:
     void jobDeletedWhileSendingStillDelivers();
 
 private:
-    void runOpenssl(const QStringList& args);
-    void makeServerCertificate(const QString& name, const QString& subjectAltName);
     void startServer(const QStringList& extraArgs);
     MailSettings settingsFor(const QString& scheme = QStringLiteral("smtp")) const;
-    QList<Delivered> delivered() const;
-    QString certPath(const QString& file) const { return certDir_.filePath(file); }
+    QList<ReceivedMail> delivered() const { return server_->received(); }
+    QString certPath(const QString& file) const { return certificates_.filePath(file); }
 
-    QTemporaryDir certDir_;
+    TestCertificates certificates_;
     std::unique_ptr<QTemporaryDir> workDir_;
-    SmtpServer server_;
+    std::unique_ptr<TestSmtpServer> server_;
 };
 
-void TestMailSender::runOpenssl(const QStringList& args) {
-    QProcess openssl;
-    openssl.setWorkingDirectory(certDir_.path());
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"), args);
-    QVERIFY2(openssl.waitForFinished(60000), "openssl did not finish");
-    QVERIFY2(openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0,
-             openssl.readAll().constData());
-}
-
-void TestMailSender::makeServerCertificate(const QString& name, const QString& subjectAltName) {
-    QFile ext(certPath(name + ".ext"));
-    QVERIFY(ext.open(QIODevice::WriteOnly));
-    ext.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=" +
-              subjectAltName.toLatin1() + "\n");
-    ext.close();
-    runOpenssl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                "-nodes", "-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name});
-    runOpenssl({"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                "-CAcreateserial", "-days", "2", "-extfile", name + ".ext", "-out", name + ".pem"});
-}
-
 void TestMailSender::initTestCase() {
-    QVERIFY(certDir_.isValid());
-    for (const QString& ca : {QStringLiteral("ca"), QStringLiteral("other-ca")}) {
-        runOpenssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                    "-nodes", "-keyout", ca + ".key", "-out", ca + ".pem", "-days", "2", "-subj",
-                    "/CN=Quillmere test " + ca, "-addext", "basicConstraints=critical,CA:TRUE",
-                    "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-    }
-    makeServerCertificate(QStringLiteral("server"), QStringLiteral("IP:127.0.0.1"));
-    makeServerCertificate(QStringLiteral("wrongname"), QStringLiteral("DNS:mail.invalid"));
+    QString error;
+    QVERIFY2(certificates_.makeCa(QStringLiteral("ca"), &error), qPrintable(error));
+    QVERIFY2(certificates_.makeCa(QStringLiteral("other-ca"), &error), qPrintable(error));
+    QVERIFY2(
+        certificates_.makeServer(QStringLiteral("server"), QStringLiteral("IP:127.0.0.1"), &error),
+        qPrintable(error));
+    QVERIFY2(certificates_.makeServer(QStringLiteral("wrongname"),
+                                      QStringLiteral("DNS:mail.invalid"), &error),
+             qPrintable(error));
 }
 
 void TestMailSender::init() {
     workDir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(workDir_->isValid());
-    QVERIFY(QDir(workDir_->path()).mkdir(QStringLiteral("out")));
+    // A server of its own per test: each records into a fresh folder.
+    server_ = std::make_unique<TestSmtpServer>(QStringLiteral(SMTP_SERVER_PY));
 }
 
 void TestMailSender::cleanup() {
-    server_.stop();
+    server_.reset();
     workDir_.reset();
 }
 
 void TestMailSender::startServer(const QStringList& extraArgs) {
-    QStringList args{"--outdir", workDir_->filePath(QStringLiteral("out")), "--user", accountUser};
+    QStringList args;
     if (!extraArgs.contains(QStringLiteral("--cert")))
         args += {"--cert", certPath("server.pem"), "--key", certPath("server.key")};
     QString error;
-    QVERIFY2(server_.start(args + extraArgs, &error), qPrintable(error));
+    QVERIFY2(server_->start(args + extraArgs, &error), qPrintable(error));
 }
 
 MailSettings TestMailSender::settingsFor(const QString& scheme) const {
     MailSettings settings;
-    settings.url = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(server_.port());
+    settings.url = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(server_->port());
     settings.user = accountUser;
     settings.password = accountPassword;
     settings.from = supportAddress;
@@ -236,30 +133,6 @@ MailSettings TestMailSender::settingsFor(const QString& scheme) const {
     settings.connectTimeoutSeconds = 10;
     settings.timeoutSeconds = 30;
     return settings;
-}
-
-QList<Delivered> TestMailSender::delivered() const {
-    QList<Delivered> result;
-    const QDir out(workDir_->filePath(QStringLiteral("out")));
-    for (const QString& name : out.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-        QFile meta(out.filePath(name));
-        QFile raw(out.filePath(name.chopped(5) + QStringLiteral(".eml")));
-        if (!meta.open(QIODevice::ReadOnly) || !raw.open(QIODevice::ReadOnly))
-            continue;
-        const QJsonObject json = QJsonDocument::fromJson(meta.readAll()).object();
-        Delivered d;
-        d.mailFrom = json.value(QStringLiteral("mail_from")).toString();
-        for (const QJsonValue& v : json.value(QStringLiteral("rcpt_tos")).toArray())
-            d.rcptTos += v.toString();
-        d.tls = json.value(QStringLiteral("tls")).toBool();
-        d.authenticated = json.value(QStringLiteral("authenticated")).toBool();
-        const QByteArray content = raw.readAll();
-        const qsizetype split = content.indexOf("\r\n\r\n");
-        d.headers = split < 0 ? content : content.left(split + 2);
-        d.body = split < 0 ? QByteArray() : content.mid(split + 4);
-        result += d;
-    }
-    return result;
 }
 
 void TestMailSender::recoveryMessageText() {
@@ -398,9 +271,9 @@ void TestMailSender::deliversRecoveryMessage() {
     QVERIFY2(!result.detail.contains(accountPassword), "detail reveals the account password");
     QVERIFY2(result.outcome == SendResult::Accepted, qPrintable(result.detail));
 
-    const QList<Delivered> mails = delivered();
+    const QList<ReceivedMail> mails = delivered();
     QCOMPARE(mails.size(), 1);
-    const Delivered& mail = mails.first();
+    const ReceivedMail& mail = mails.first();
     QCOMPARE(mail.mailFrom, supportAddress);
     QCOMPARE(mail.rcptTos, QStringList{adminAddress});
     QVERIFY(mail.tls);
@@ -449,7 +322,7 @@ void TestMailSender::bodyArrivesIntact() {
     const SendResult result =
         sendMail(settingsFor(), {supportAddress, adminAddress, QStringLiteral("Body check"), body});
     QVERIFY2(result.outcome == SendResult::Accepted, qPrintable(result.detail));
-    const QList<Delivered> mails = delivered();
+    const QList<ReceivedMail> mails = delivered();
     QCOMPARE(mails.size(), 1);
     QCOMPARE(mails.first().body, received);
 }
@@ -533,7 +406,7 @@ void TestMailSender::failedSession() {
     settings.password = password;
     settings.timeoutSeconds = 3; // ends the silent-server case; the others fail long before
     if (stopServerFirst)
-        server_.stop();
+        server_->stop();
 
     const SendResult result =
         sendMail(settings, recoveryMessage(supportAddress, adminAddress, QStringLiteral("Marta"),
@@ -542,8 +415,7 @@ void TestMailSender::failedSession() {
     QVERIFY2(!result.detail.contains(password), "detail reveals the given password");
     QVERIFY2(result.outcome == SendResult::Failed, qPrintable(result.detail));
     QVERIFY(!result.detail.isEmpty());
-    const QStringList recorded =
-        QDir(workDir_->filePath(QStringLiteral("out"))).entryList(QDir::Files);
+    const QStringList recorded = QDir(server_->outDir()).entryList(QDir::Files);
     QVERIFY2(recorded.isEmpty(), qPrintable(recorded.join(QLatin1Char(' '))));
 }
 

@@ -418,12 +418,7 @@ private slots:
         model.reload();
         QCOMPARE(model.rowCount(), CatalogListModel::kPageSize);
         QVERIFY(model.canFetchMore());
-        while (model.canFetchMore())
-            model.fetchMore();
-        QStringList listed;
-        for (int row = 0; row < model.rowCount(); ++row)
-            listed.append(model.nameAt(row));
-        QCOMPARE(listed, expected);
+        QCOMPARE(allNames(model), expected);
     }
 
     void deskOpensTheWindow() {

@@ -11,6 +11,7 @@
 #include "tests/support/CatalogFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -64,14 +65,6 @@ void fill(QWidget* window, const QString& name, const QString& charge, const QSt
     type(window, "txtDiscount", discount);
     type(window, "txtNotes", notes);
 }
-
-frmAddPackage* addWindow() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* add = qobject_cast<frmAddPackage*>(window); add && add->isVisible())
-            return add;
-    }
-    return nullptr;
-}
 } // namespace
 
 class PackagesTest : public QObject {
@@ -99,7 +92,7 @@ class PackagesTest : public QObject {
     }
     frmAddPackage* openAdd(frmPackages* list) {
         click(list, "cmdAdd");
-        frmAddPackage* add = addWindow();
+        frmAddPackage* add = visibleWindow<frmAddPackage>();
         if (add)
             QApplication::setActiveWindow(add);
         return add;
@@ -350,7 +343,7 @@ private slots:
             else
                 add->close();
             QApplication::processEvents();
-            QVERIFY(!addWindow());
+            QVERIFY(!visibleWindow<frmAddPackage>());
             QVERIFY(list->isEnabled());
             QCOMPARE(packageCounter(*db), 7);
             QCOMPARE(stored(*db), QStringList({day, night}));
@@ -383,7 +376,7 @@ private slots:
         click(add, "cmdAdd");
         QApplication::processEvents();
         QVERIFY(boxes.shown.isEmpty());
-        QVERIFY(!addWindow());
+        QVERIFY(!visibleWindow<frmAddPackage>());
         QVERIFY(list->isEnabled());
         QCOMPARE(stored(*db), QStringList({day, night, row}));
         QCOMPARE(packageCounter(*db), 8);
@@ -442,7 +435,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         checkBox(boxes.last(), Icon::Critical, kCounterMissing);
         QCOMPARE(ends.count, 1);
-        QVERIFY(!addWindow());
+        QVERIFY(!visibleWindow<frmAddPackage>());
     }
 
     void missingCounterAtAddStoresNothing() {
@@ -544,12 +537,7 @@ private slots:
         CatalogListModel model(packagecatalog::pageReader(*db));
         model.reload();
         QCOMPARE(model.rowCount(), CatalogListModel::kPageSize);
-        while (model.canFetchMore())
-            model.fetchMore();
-        QStringList listed;
-        for (int row = 0; row < model.rowCount(); ++row)
-            listed.append(model.nameAt(row));
-        QCOMPARE(listed, expected);
+        QCOMPARE(allNames(model), expected);
     }
 
     void deskOpensTheWindow() {

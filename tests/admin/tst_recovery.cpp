@@ -11,6 +11,7 @@
 #include "tests/support/AdminFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -102,11 +103,7 @@ class RecoveryTest : public QObject {
     frmSuperadmin* openRecovery() {
         QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdRecovery")),
                           Qt::LeftButton);
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* recovery = qobject_cast<frmSuperadmin*>(w); recovery && recovery->isVisible())
-                return recovery;
-        }
-        return nullptr;
+        return visibleWindow<frmSuperadmin>();
     }
     // Clicks the button and waits (bounded) for the outcome's message.
     void sendFrom(frmSuperadmin* recovery, ScriptedMessageBoxes& boxes) {

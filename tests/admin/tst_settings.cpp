@@ -12,6 +12,7 @@
 #include "store/Settings.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,14 +67,6 @@ bool closedAndDeleted(QPointer<QWidget>& window) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return window.isNull();
 }
-
-frmAbout* openAbout() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* about = qobject_cast<frmAbout*>(w); about && about->isVisible())
-            return about;
-    }
-    return nullptr;
-}
 } // namespace
 
 class SettingsTest : public QObject {
@@ -84,12 +77,7 @@ class SettingsTest : public QObject {
     frmQuillmere* desk = nullptr;
     QWidget* window = nullptr;
 
-    template <typename T> T* child(const char* name) {
-        T* widget = window->findChild<T*>(QLatin1String(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename T> T* child(const char* name) { return requireChild<T>(window, name); }
     QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
     QCheckBox* box(const char* name) { return child<QCheckBox>(name); }
     void type(const char* name, const QString& text) {
@@ -495,7 +483,7 @@ private slots:
         open();
         RecordedUrls opened;
         click("cmdAbout");
-        frmAbout* about = openAbout();
+        frmAbout* about = visibleWindow<frmAbout>();
         QVERIFY(about);
         QCOMPARE(about->objectName(), QStringLiteral("frmAbout"));
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), about, 5000);
@@ -529,7 +517,7 @@ private slots:
         open();
         RecordedUrls opened;
         click("cmdAbout");
-        QPointer<frmAbout> about = openAbout();
+        QPointer<frmAbout> about = visibleWindow<frmAbout>();
         QVERIFY(about);
         QWidget* where =
             target == about->objectName() ? about.data() : about->findChild<QWidget*>(target);
@@ -542,17 +530,14 @@ private slots:
 
         // Any number of times while Settings is open.
         click("cmdAbout");
-        QVERIFY(openAbout());
+        QVERIFY(visibleWindow<frmAbout>());
     }
 
     void aboutTwiceIsOneWindow() {
         open();
         click("cmdAbout");
         click("cmdAbout");
-        int count = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            count += qobject_cast<frmAbout*>(w) && w->isVisible() ? 1 : 0;
-        QCOMPARE(count, 1);
+        QCOMPARE(visibleWindows<frmAbout>().size(), 1);
     }
 };
 

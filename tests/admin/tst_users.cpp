@@ -10,6 +10,7 @@
 #include "tests/support/AdminFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,12 +57,7 @@ class UsersTest : public QObject {
     frmQuillmere* desk = nullptr;
     QWidget* window = nullptr;
 
-    template <typename T> T* child(const char* name) {
-        T* widget = window->findChild<T*>(QLatin1String(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    template <typename T> T* child(const char* name) { return requireChild<T>(window, name); }
     QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
     QPushButton* button(const char* name) { return child<QPushButton>(name); }
     // Typed key by key, non-ASCII letters included.

@@ -7,6 +7,7 @@
 #include "store/Statement.h"
 #include "tests/support/CheckoutFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -586,10 +587,8 @@ private slots:
                                        QItemSelectionModel::ClearAndSelect);
         click(desk, "cmdCheckout");
 
-        frmCheckout* window = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<frmCheckout*>(top); found && found->isVisible())
-                window = found;
+        const QList<frmCheckout*> shown = visibleWindows<frmCheckout>();
+        frmCheckout* window = shown.isEmpty() ? nullptr : shown.last();
         QVERIFY(window);
         QVERIFY(!desk->isEnabled());
         QCOMPARE(window->windowTitle(),

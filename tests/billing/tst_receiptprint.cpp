@@ -4,98 +4,20 @@
 #include "store/Database.h"
 #include "store/Settings.h"
 #include "tests/support/CheckoutFixtures.h"
+#include "tests/support/PrintedReceipts.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSet>
-#include <QSignalSpy>
 #include <QTest>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 const QDateTime kNow(QDate(2026, 3, 14), QTime(14, 5, 9));
-
-// cups-pdf takes the job's user's home from the user database, whatever $HOME says.
-QString jobUserHome() {
-    const passwd* user = getpwuid(getuid());
-    return user ? QFile::decodeName(user->pw_dir) : QDir::homePath();
-}
-
-// Where cups-pdf writes a job of this user: its configured Out folder, or the anonymous one.
-QStringList pdfFolders() {
-    QStringList folders;
-    QFile config(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (config.open(QIODevice::ReadOnly)) {
-        static const QRegularExpression out(QStringLiteral("^\\s*Out\\s+(\\S+)"));
-        for (const QByteArray& line : config.readAll().split('\n')) {
-            const auto match = out.match(QString::fromUtf8(line));
-            if (match.hasMatch())
-                folders << match.captured(1).replace(QStringLiteral("${HOME}"), jobUserHome());
-        }
-    }
-    if (folders.isEmpty())
-        folders << jobUserHome() + QStringLiteral("/PDF");
-    folders << QStringLiteral("/var/spool/cups-pdf/ANONYMOUS");
-    return folders;
-}
-
-QSet<QString> existingPdfs() {
-    QSet<QString> files;
-    for (const QString& folder : pdfFolders())
-        for (const QFileInfo& info :
-             QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
-            files.insert(info.absoluteFilePath());
-    return files;
-}
-
-QString pdfText(const QString& path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
-// The text of the newest new PDF that holds `marker`, which is then removed; waits for the
-// queue, but not for ever.
-QString waitForReceipt(const QSet<QString>& before, const QString& marker) {
-    QDeadlineTimer deadline(120000);
-    while (!deadline.hasExpired()) {
-        QList<QFileInfo> fresh;
-        for (const QString& folder : pdfFolders())
-            for (const QFileInfo& info :
-                 QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
-                if (!before.contains(info.absoluteFilePath()))
-                    fresh << info;
-        std::sort(fresh.begin(), fresh.end(), [](const QFileInfo& a, const QFileInfo& b) {
-            return a.lastModified() > b.lastModified();
-        });
-        for (const QFileInfo& info : fresh) {
-            const QString text = pdfText(info.absoluteFilePath());
-            if (text.contains(marker)) {
-                QFile::remove(info.absoluteFilePath()); // read; nothing to keep
-                return text;
-            }
-        }
-        QTest::qWait(250);
-    }
-    return {};
-}
 } // namespace
 
 class ReceiptPrintTest : public QObject {
@@ -139,7 +61,7 @@ private slots:
         QLineEdit* cash = window->findChild<QLineEdit*>(QStringLiteral("txtCash"));
         cash->setFocus();
         QTest::keyClicks(cash, QStringLiteral("100"));
-        const QSet<QString> before = existingPdfs();
+        const QSet<QString> before = printedPdfs();
         QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdSavePrint")),
                           Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
@@ -147,12 +69,8 @@ private slots:
         QCOMPARE(progress, (QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
         QCOMPARE(shop.bill(1)->CustomerName, marker);
 
-        const QString text = waitForReceipt(before, marker);
-        QVERIFY2(!text.isEmpty(), "the receipt's PDF did not appear");
-        QStringList lines;
-        for (const QString& line : text.split(u'\n'))
-            if (!line.trimmed().isEmpty())
-                lines << line.simplified();
+        const QStringList lines = waitForPrintedLines(before, marker);
+        QVERIFY2(!lines.isEmpty(), "the receipt's PDF did not appear");
 
         // Each line as printed, top to bottom; a pair's label and value share their line.
         const QStringList expected = {

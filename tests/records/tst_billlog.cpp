@@ -12,6 +12,7 @@
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -72,14 +73,6 @@ void search(QWidget* log, const char* input, const char* searchButton, const QSt
     field->clear();
     QTest::keyClicks(field, value);
     click(log, searchButton);
-}
-
-frmEditBill* visibleEditor() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* editor = qobject_cast<frmEditBill*>(w); editor && w->isVisible())
-            return editor;
-    }
-    return nullptr;
 }
 
 void deleteLaterNow() {
@@ -322,7 +315,7 @@ private slots:
         click(log, "cmdDelete");
         click(log, "cmdEdit");
         QVERIFY(boxes.shown.isEmpty());
-        QVERIFY(!visibleEditor());
+        QVERIFY(!visibleWindow<frmEditBill>());
         QVERIFY(log->isEnabled());
         QCOMPARE(columnTexts(list(log)->model(), 0), QStringList({"3", "5"}));
         click(log, "cmdViewAll");
@@ -342,7 +335,7 @@ private slots:
         frmLog* log = openLog(*db);
         pickRow(list(log), 1);
         click(log, "cmdEdit");
-        QPointer<frmEditBill> editor = visibleEditor();
+        QPointer<frmEditBill> editor = visibleWindow<frmEditBill>();
         QVERIFY(editor);
         QVERIFY(!log->isEnabled());
         QVERIFY(log->isVisible());

@@ -5,6 +5,7 @@
 #include "store/Bills.h"
 #include "store/Database.h"
 #include "store/Globals.h"
+#include "tests/support/PrintedReceipts.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"

@@ -10,6 +10,7 @@
 #include "tests/support/DeskFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,18 +41,10 @@ UsageRecord usage(qint64 id, const QString& name, const QString& computer,
     return {id, name, computer, package, from};
 }
 
-QList<QWidget*> visibleWindows() {
-    QList<QWidget*> result;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            result.append(w);
-    return result;
-}
-
 // The windows that appeared since `before`.
 QList<QWidget*> newWindows(const QList<QWidget*>& before) {
     QList<QWidget*> result;
-    for (QWidget* w : visibleWindows())
+    for (QWidget* w : visibleWindows<QWidget>())
         if (!before.contains(w))
             result.append(w);
     return result;
@@ -86,10 +79,7 @@ class DashboardTest : public QObject {
         QApplication::setActiveWindow(desk);
     }
     template <typename T = QWidget> T* find(const char* name) {
-        T* child = desk->findChild<T*>(QLatin1String(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
+        return requireChild<T>(desk, name);
     }
     QString label(const char* name) { return find<QLabel>(name)->text(); }
     QListView* list() { return find<QListView>("lisNetUsers"); }
@@ -428,7 +418,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         openDesk();
         choose(1);
-        const QList<QWidget*> before = visibleWindows();
+        const QList<QWidget*> before = visibleWindows<QWidget>();
         click("cmdCheckout");
         const Globals& g = globals();
         QCOMPARE(g.CheckoutUsageID, qint64(9));
@@ -453,7 +443,7 @@ private slots:
         openDesk();
         choose(0);
         QCOMPARE(usages::remove(*db, 1), 1);
-        const QList<QWidget*> before = visibleWindows();
+        const QList<QWidget*> before = visibleWindows<QWidget>();
         click("cmdCheckout");
         QVERIFY(newWindows(before).isEmpty());
         QVERIFY(globals().CheckoutCustomerName.isEmpty());
@@ -485,7 +475,7 @@ private slots:
         QFETCH(bool, deskDisabled);
         ScriptedMessageBoxes boxes;
         openDesk();
-        const QList<QWidget*> before = visibleWindows();
+        const QList<QWidget*> before = visibleWindows<QWidget>();
         click(qPrintable(trigger));
         QList<QWidget*> opened = newWindows(before);
         QCOMPARE(opened.size(), 1);
@@ -539,7 +529,7 @@ private slots:
             fx::addComputer(*db, QStringLiteral("PC-%1").arg(i + 1), computerStates[i]);
         ScriptedMessageBoxes boxes;
         openDesk();
-        const QList<QWidget*> before = visibleWindows();
+        const QList<QWidget*> before = visibleWindows<QWidget>();
         click("cmdNew");
 
         if (message.isEmpty()) {

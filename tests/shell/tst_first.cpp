@@ -11,6 +11,7 @@
 #include "store/Users.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -25,14 +26,6 @@ using MessageBoxes::Icon;
 namespace {
 const char* const kFields[] = {"txtShopName",     "txtTP",       "txtAddress1", "txtAddress2",
                                "txtCurrencyUnit", "txtUsername", "txtPassword", "txtEmail"};
-
-template <typename T> T* visible() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* typed = qobject_cast<T*>(w); typed && w->isVisible())
-            return typed;
-    }
-    return nullptr;
-}
 
 void fill(QWidget* window, const QString& skip = QString()) {
     const QStringList values = {"Corner Cafe", "011 555", "1 Main St", "Town",
@@ -93,14 +86,14 @@ private slots:
         {
             StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
             QVERIFY(startUp.Main());
-            frmFirst* first = visible<frmFirst>();
+            frmFirst* first = visibleWindow<frmFirst>();
             QVERIFY(first);
-            QVERIFY(!visible<frmSplash>());
+            QVERIFY(!visibleWindow<frmSplash>());
             fill(first);
             click(first, "cmdNext");
             QCoreApplication::processEvents();
-            QVERIFY(!visible<frmFirst>());
-            frmSplash* splash = visible<frmSplash>();
+            QVERIFY(!visibleWindow<frmFirst>());
+            frmSplash* splash = visibleWindow<frmSplash>();
             QVERIFY(splash);
             QCOMPARE(globals().CachedShopName, QStringLiteral("Corner Cafe"));
             QCOMPARE(globals().CachedCurrencyUnit, QStringLiteral("LKR"));
@@ -123,11 +116,11 @@ private slots:
             for (int tick = 0; tick < 3; ++tick)
                 splash->Timer1_Timer();
             QCoreApplication::processEvents();
-            frmQuillmere* mainWindow = visible<frmQuillmere>();
+            frmQuillmere* mainWindow = visibleWindow<frmQuillmere>();
             QVERIFY(mainWindow);
             QCOMPARE(mainWindow->windowTitle(),
                      QStringLiteral("Brackwell Quillmere 1.0 - [ Corner Cafe ]"));
-            frmLogin* login = visible<frmLogin>();
+            frmLogin* login = visibleWindow<frmLogin>();
             QVERIFY(login);
             QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtUsername")),
                              QStringLiteral("owner"));
@@ -141,8 +134,8 @@ private slots:
         }
         StartUp again(shop.dir(), shop.dir() + QStringLiteral(".lock"));
         QVERIFY(again.Main());
-        QVERIFY(visible<frmSplash>());
-        QVERIFY(!visible<frmFirst>());
+        QVERIFY(visibleWindow<frmSplash>());
+        QVERIFY(!visibleWindow<frmFirst>());
         QCOMPARE(ends.count, 0);
     }
 
@@ -193,7 +186,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.last().icon, Icon::Critical);
         QVERIFY(first->isVisible());
-        QVERIFY(!visible<frmSplash>());
+        QVERIFY(!visibleWindow<frmSplash>());
         const SettingsRecord stored = *settings::load(*db);
         QCOMPARE(stored.Firsttime, QStringLiteral("1"));
         QCOMPARE(stored.Shopname, QStringLiteral("Internet Cafe"));

@@ -6,6 +6,7 @@
 #include "store/Users.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,16 +16,6 @@
 
 using MessageBoxes::Answer;
 using MessageBoxes::Icon;
-
-namespace {
-frmLogin* visibleLogin() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* login = qobject_cast<frmLogin*>(w); login && login->isVisible())
-            return login;
-    }
-    return nullptr;
-}
-} // namespace
 
 class LoginTest : public QObject {
     Q_OBJECT
@@ -135,7 +126,7 @@ private slots:
         typeAndLogin(typed, pass);
         QVERIFY(boxes.shown.isEmpty());
         QCoreApplication::processEvents();
-        QVERIFY(!visibleLogin());
+        QVERIFY(!visibleWindow<frmLogin>());
         QVERIFY(mainWindow->isEnabled());
         QCOMPARE(globals().LoggedInUser, typed);
         QCOMPARE(globals().IsSuperAdmin, admin);
@@ -157,7 +148,7 @@ private slots:
         QVERIFY(!mainLabelShown("lblManageUsers"));
         QVERIFY(!mainWindow->findChild<QLabel*>(QStringLiteral("lblLogout"))->font().underline());
         QVERIFY(globals().LoggedInUser.isEmpty());
-        login = visibleLogin();
+        login = visibleWindow<frmLogin>();
         QVERIFY(login);
         QVERIFY(login->isEnabled());
         QVERIFY(login->findChild<QLineEdit*>(QStringLiteral("txtUsername"))->text().isEmpty());

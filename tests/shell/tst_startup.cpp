@@ -8,6 +8,7 @@
 #include "store/Statement.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -26,15 +27,6 @@ QByteArray digest(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-template <typename T> QList<T*> windowsOf() {
-    QList<T*> found;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* typed = qobject_cast<T*>(w); typed && w->isVisible())
-            found.append(typed);
-    }
-    return found;
 }
 
 void setFirsttime(const TempShop& shop, const QString& value) {
@@ -107,7 +99,7 @@ private slots:
                                                    "information."));
         QCOMPARE(digest(path), before);
         QCOMPARE(QDir(shop.dir()).entryList(QDir::Files), filesBefore);
-        QVERIFY(windowsOf<QWidget>().isEmpty());
+        QVERIFY(visibleWindows<QWidget>().isEmpty());
     }
 
     void missingSettingsRecordEndsWithCode0003() {
@@ -123,7 +115,7 @@ private slots:
         QCOMPARE(boxes.last().text, QStringLiteral("System Error!\n(Error Code = QTP0005100#0003)\n"
                                                    "Contact Brackwell Lab Support Center for more "
                                                    "information."));
-        QVERIFY(windowsOf<QWidget>().isEmpty());
+        QVERIFY(visibleWindows<QWidget>().isEmpty());
     }
 
     void secondCopyIsRefused() {
@@ -139,7 +131,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.last().icon, Icon::Exclamation);
         QCOMPARE(boxes.last().text, QStringLiteral("Application is already running!"));
-        QVERIFY(windowsOf<QWidget>().isEmpty());
+        QVERIFY(visibleWindows<QWidget>().isEmpty());
     }
 
     void firstWindowFollowsFirsttime_data() {
@@ -159,8 +151,8 @@ private slots:
         EndRecorder ends;
         StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
         QVERIFY(startUp.Main());
-        QCOMPARE(windowsOf<frmFirst>().size(), setupShown ? 1 : 0);
-        QCOMPARE(windowsOf<frmSplash>().size(), setupShown ? 0 : 1);
+        QCOMPARE(visibleWindows<frmFirst>().size(), setupShown ? 1 : 0);
+        QCOMPARE(visibleWindows<frmSplash>().size(), setupShown ? 0 : 1);
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(ends.count, 0);
         QCOMPARE(globals().CachedCurrencyUnit, QStringLiteral("Rs"));
@@ -174,7 +166,7 @@ private slots:
         EndRecorder ends;
         StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
         QVERIFY(startUp.Main());
-        frmSplash* splash = windowsOf<frmSplash>().value(0);
+        frmSplash* splash = visibleWindows<frmSplash>().value(0);
         QVERIFY(splash);
 
         QSettings quillmere(QSettings::UserScope, QStringLiteral("Quillmere"));
@@ -191,15 +183,15 @@ private slots:
 
         splash->Timer1_Timer();
         splash->Timer1_Timer();
-        QVERIFY(windowsOf<frmQuillmere>().isEmpty());
-        QVERIFY(windowsOf<frmLogin>().isEmpty());
+        QVERIFY(visibleWindows<frmQuillmere>().isEmpty());
+        QVERIFY(visibleWindows<frmLogin>().isEmpty());
         splash->Timer1_Timer();
         QCoreApplication::processEvents();
-        QVERIFY(windowsOf<frmSplash>().isEmpty());
-        QCOMPARE(windowsOf<frmQuillmere>().size(), 1);
-        QCOMPARE(windowsOf<frmLogin>().size(), 1);
-        QVERIFY(!windowsOf<frmQuillmere>().first()->isEnabled());
-        QCOMPARE(windowsOf<frmQuillmere>().first()->windowTitle(),
+        QVERIFY(visibleWindows<frmSplash>().isEmpty());
+        QCOMPARE(visibleWindows<frmQuillmere>().size(), 1);
+        QCOMPARE(visibleWindows<frmLogin>().size(), 1);
+        QVERIFY(!visibleWindows<frmQuillmere>().first()->isEnabled());
+        QCOMPARE(visibleWindows<frmQuillmere>().first()->windowTitle(),
                  QStringLiteral("Brackwell Quillmere 1.0 - [ Internet Cafe ]"));
     }
 
@@ -210,8 +202,8 @@ private slots:
         EndRecorder ends;
         StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
         QVERIFY(startUp.Main());
-        QTRY_COMPARE_WITH_TIMEOUT(windowsOf<frmLogin>().size(), 1, 10000);
-        QVERIFY(windowsOf<frmSplash>().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows<frmLogin>().size(), 1, 10000);
+        QVERIFY(visibleWindows<frmSplash>().isEmpty());
     }
 };
 

@@ -30,6 +30,10 @@ QByteArray ReceivedMail::header(const QByteArray& name) const {
 }
 
 bool TestCertificates::openssl(const QStringList& args, QString* error) {
+    if (!dir_.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
     QProcess process;
     process.setWorkingDirectory(dir_.path());
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -43,32 +47,36 @@ bool TestCertificates::openssl(const QStringList& args, QString* error) {
 }
 
 bool TestCertificates::make(QString* error) {
-    if (!dir_.isValid()) {
-        *error = QStringLiteral("no temporary folder");
-        return false;
-    }
-    QFile ext(dir_.filePath(QStringLiteral("server.ext")));
+    return makeCa(QStringLiteral("ca"), error) &&
+           makeServer(QStringLiteral("server"), QStringLiteral("IP:127.0.0.1"), error);
+}
+
+bool TestCertificates::makeCa(const QString& name, QString* error) {
+    return openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-keyout", name + ".key", "-out", name + ".pem", "-days", "2",
+                    "-subj", "/CN=Quillmere test " + name, "-addext",
+                    "basicConstraints=critical,CA:TRUE", "-addext",
+                    "keyUsage=critical,keyCertSign,cRLSign"},
+                   error);
+}
+
+bool TestCertificates::makeServer(const QString& name, const QString& subjectAltName,
+                                  QString* error) {
+    QFile ext(filePath(name + ".ext"));
     if (!ext.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("cannot write server.ext");
+        *error = QStringLiteral("cannot write ") + name + ".ext";
         return false;
     }
-    ext.write(
-        "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1\n");
+    ext.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=" +
+              subjectAltName.toLatin1() + "\n");
     ext.close();
-    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-    return openssl(QStringList{"req", "-x509"} + ec +
-                       QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
-                                   "/CN=Quillmere admin test CA", "-addext",
-                                   "basicConstraints=critical,CA:TRUE", "-addext",
-                                   "keyUsage=critical,keyCertSign,cRLSign"},
+    return openssl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                    "-nodes", "-keyout", name + ".key", "-out", name + ".csr", "-subj",
+                    "/CN=" + name},
                    error) &&
-           openssl(QStringList{"req", "-new"} + ec +
-                       QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj",
-                                   "/CN=127.0.0.1"},
-                   error) &&
-           openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                    "-CAcreateserial", "-days", "2", "-extfile", "server.ext", "-out",
-                    "server.pem"},
+           openssl({"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                    "-CAcreateserial", "-days", "2", "-extfile", name + ".ext", "-out",
+                    name + ".pem"},
                    error);
 }
 
@@ -80,6 +88,10 @@ TestSmtpServer::~TestSmtpServer() {
 
 bool TestSmtpServer::start(const QStringList& args, QString* error) {
     stop();
+    if (!outDir_.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
     process_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUILLMERE_TEST_SMTP_PASSWORD"), QString::fromLatin1(kPassword));
@@ -99,6 +111,8 @@ bool TestSmtpServer::start(const QStringList& args, QString* error) {
             const QByteArray line = process_->readLine().trimmed();
             if (line.startsWith("READY ")) {
                 port_ = line.mid(6).toInt();
+                if (port_ <= 0)
+                    *error = QStringLiteral("smtp_server.py reported no port");
                 return port_ > 0;
             }
         }

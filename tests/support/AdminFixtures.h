@@ -26,14 +26,21 @@ struct ReceivedMail {
     QByteArray header(const QByteArray& name) const;
 };
 
-// A test CA and a server certificate for 127.0.0.1, made with the openssl tool.
+// Test CAs and server certificates in a temporary folder, made with the openssl tool. Each
+// call is false with a reason when openssl failed.
 class TestCertificates {
 public:
-    // False with a reason when openssl failed.
+    // The CA "ca" and the certificate "server" for 127.0.0.1 it signed.
     bool make(QString* error);
-    QString caFile() const { return dir_.filePath(QStringLiteral("ca.pem")); }
-    QString certFile() const { return dir_.filePath(QStringLiteral("server.pem")); }
-    QString keyFile() const { return dir_.filePath(QStringLiteral("server.key")); }
+    // A self-signed CA: name.pem and name.key.
+    bool makeCa(const QString& name, QString* error);
+    // A server certificate for `subjectAltName` (e.g. "IP:127.0.0.1"), signed by the CA "ca":
+    // name.pem and name.key.
+    bool makeServer(const QString& name, const QString& subjectAltName, QString* error);
+    QString filePath(const QString& file) const { return dir_.filePath(file); }
+    QString caFile() const { return filePath(QStringLiteral("ca.pem")); }
+    QString certFile() const { return filePath(QStringLiteral("server.pem")); }
+    QString keyFile() const { return filePath(QStringLiteral("server.key")); }
 
 private:
     bool openssl(const QStringList& args, QString* error);
@@ -53,6 +60,8 @@ public:
     bool start(const QStringList& args, QString* error);
     void stop();
     int port() const { return port_; }
+    // The folder the server records into; fresh for each TestSmtpServer.
+    QString outDir() const { return outDir_.path(); }
     QList<ReceivedMail> received() const;
 
 private:

@@ -1,8 +1,10 @@
 #include "tests/support/CatalogFixtures.h"
 
+#include "admin/CatalogListModel.h"
 #include "store/Counters.h"
 #include "store/Statement.h"
 #include "store/Usages.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -14,21 +16,12 @@
 
 namespace catalogfixtures {
 
-namespace {
-template <typename T> T* child(QWidget* window, const char* name) {
-    auto* found = window->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control named %s", name);
-    return found;
-}
-} // namespace
-
 void click(QWidget* window, const char* button) {
-    QTest::mouseClick(child<QPushButton>(window, button), Qt::LeftButton);
+    QTest::mouseClick(requireChild<QPushButton>(window, button), Qt::LeftButton);
 }
 
 void type(QWidget* window, const char* field, const QString& text) {
-    auto* edit = child<QLineEdit>(window, field);
+    auto* edit = requireChild<QLineEdit>(window, field);
     edit->setFocus();
     edit->selectAll();
     if (text.isEmpty())
@@ -40,11 +33,11 @@ void type(QWidget* window, const char* field, const QString& text) {
 QString text(QWidget* window, const char* field) {
     if (auto* combo = window->findChild<QComboBox*>(QLatin1String(field)))
         return combo->currentText();
-    return child<QLineEdit>(window, field)->text();
+    return requireChild<QLineEdit>(window, field)->text();
 }
 
 bool enabled(QWidget* window, const char* control) {
-    return child<QWidget>(window, control)->isEnabled();
+    return requireChild<QWidget>(window, control)->isEnabled();
 }
 
 QString focused() {
@@ -53,7 +46,7 @@ QString focused() {
 }
 
 QStringList entries(QWidget* window, const char* list) {
-    QAbstractItemModel* model = child<QListView>(window, list)->model();
+    QAbstractItemModel* model = requireChild<QListView>(window, list)->model();
     while (model->canFetchMore({}))
         model->fetchMore({});
     QStringList result;
@@ -62,8 +55,17 @@ QStringList entries(QWidget* window, const char* list) {
     return result;
 }
 
+QStringList allNames(CatalogListModel& model) {
+    while (model.canFetchMore())
+        model.fetchMore();
+    QStringList result;
+    for (int row = 0; row < model.rowCount(); ++row)
+        result.append(model.nameAt(row));
+    return result;
+}
+
 bool choose(QWidget* window, const char* list, const QString& entry) {
-    auto* view = child<QListView>(window, list);
+    auto* view = requireChild<QListView>(window, list);
     const int row = entries(window, list).indexOf(entry);
     if (row < 0)
         return false;
@@ -74,7 +76,7 @@ bool choose(QWidget* window, const char* list, const QString& entry) {
 }
 
 void pick(QWidget* window, const char* picker, const QString& word) {
-    auto* combo = child<QComboBox>(window, picker);
+    auto* combo = requireChild<QComboBox>(window, picker);
     combo->setCurrentIndex(combo->findText(word));
 }
 

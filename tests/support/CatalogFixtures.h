@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class CatalogListModel;
 class Database;
 class QWidget;
 
@@ -19,6 +20,8 @@ QString focused();
 
 // Every entry of a list view, in order, read to the end.
 QStringList entries(QWidget* window, const char* list);
+// Every name of a list model, in order, read to the end.
+QStringList allNames(CatalogListModel& model);
 // Clicks the entry with this text; false when the list has no such entry.
 bool choose(QWidget* window, const char* list, const QString& entry);
 // Picks a word of a status picker; an empty word leaves the picker empty.

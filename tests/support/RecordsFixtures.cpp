@@ -6,12 +6,6 @@
 #include "store/DayTotals.h"
 
 #include <QAbstractItemModel>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -130,62 +124,4 @@ int twipsX(const QWidget* widget, int twips) {
 
 int twipsY(const QWidget* widget, int twips) {
     return qRound(twips * widget->logicalDpiY() / 1440.0);
-}
-
-namespace {
-// cups-pdf's configured Out folder for this user, and its folder for anonymous jobs.
-QStringList pdfFolders() {
-    QStringList folders;
-    QFile config(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (config.open(QIODevice::ReadOnly)) {
-        static const QRegularExpression out(QStringLiteral("^\\s*Out\\s+(\\S+)"));
-        for (const QByteArray& line : config.readAll().split('\n')) {
-            const auto match = out.match(QString::fromUtf8(line));
-            if (match.hasMatch())
-                folders << match.captured(1).replace(QStringLiteral("${HOME}"), QDir::homePath());
-        }
-    }
-    if (folders.isEmpty())
-        folders << QDir::homePath() + QStringLiteral("/PDF");
-    folders << QStringLiteral("/var/spool/cups-pdf/ANONYMOUS");
-    return folders;
-}
-
-QString pdfText(const QString& path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-} // namespace
-
-QSet<QString> printedPdfs() {
-    QSet<QString> files;
-    for (const QString& folder : pdfFolders()) {
-        for (const QFileInfo& info :
-             QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
-            files.insert(info.absoluteFilePath());
-    }
-    return files;
-}
-
-QStringList waitForPrintedLines(const QSet<QString>& before, const QString& marker) {
-    QDeadlineTimer deadline(120000);
-    while (!deadline.hasExpired()) {
-        for (const QString& path : printedPdfs() - before) {
-            const QString text = pdfText(path);
-            if (!text.contains(marker))
-                continue;
-            QStringList lines;
-            for (const QString& line : text.split(u'\n')) {
-                if (!line.trimmed().isEmpty())
-                    lines << line.simplified();
-            }
-            return lines;
-        }
-        QTest::qWait(250);
-    }
-    return {};
 }

@@ -3,7 +3,6 @@
 #include "store/Bills.h"
 
 #include <QDate>
-#include <QSet>
 #include <QStringList>
 
 class Database;
@@ -38,9 +37,3 @@ void pickRow(QTableView* view, int row);
 // The twips of a window's design in pixels at the window's logical DPI.
 int twipsX(const QWidget* widget, int twips);
 int twipsY(const QWidget* widget, int twips);
-
-// The PDFs the cups-pdf default printer (tests/setup-printer.sh) has written so far.
-QSet<QString> printedPdfs();
-// The non-empty lines, blanks collapsed, of the first new PDF whose text holds `marker`; waits
-// for the print queue, at most two minutes; empty when none appeared.
-QStringList waitForPrintedLines(const QSet<QString>& before, const QString& marker);

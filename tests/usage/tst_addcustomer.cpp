@@ -7,6 +7,7 @@
 #include "tests/support/DeskFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 #include "usage/frmAddCustomer.h"
 
 #include <QApplication>
@@ -35,14 +36,6 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
-frmAddCustomer* openAddCustomer() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<frmAddCustomer*>(w); window && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
-
 QStringList items(const QComboBox* box) {
     QStringList result;
     for (int i = 0; i < box->count(); ++i)
@@ -62,10 +55,7 @@ class AddCustomerTest : public QObject {
     QPointer<frmAddCustomer> window;
 
     template <typename T = QWidget> T* control(const char* name) {
-        T* child = window->findChild<T*>(QLatin1String(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
+        return requireChild<T>(window, name);
     }
     QLineEdit* edit(const char* name) { return control<QLineEdit>(name); }
     QComboBox* combo(const char* name) { return control<QComboBox>(name); }
@@ -91,7 +81,7 @@ class AddCustomerTest : public QObject {
     // "New" on the desk; false when it opened no add-customer window.
     [[nodiscard]] bool pressNew() {
         QTest::mouseClick(desk->findChild<QPushButton*>(QStringLiteral("cmdNew")), Qt::LeftButton);
-        window = openAddCustomer();
+        window = visibleWindow<frmAddCustomer>();
         if (window)
             QApplication::setActiveWindow(window);
         return window;

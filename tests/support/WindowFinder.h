@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QWidget>
+
+// The visible top-level windows of type T, in QApplication::topLevelWidgets() order.
+template <typename T> QList<T*> visibleWindows() {
+    QList<T*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* typed = qobject_cast<T*>(w); typed && w->isVisible())
+            found.append(typed);
+    }
+    return found;
+}
+
+// The first visible top-level window of type T, or nullptr.
+template <typename T> T* visibleWindow() {
+    return visibleWindows<T>().value(0);
+}
+
+// The child of `parent` of type T named `name`. A missing one ends the test run at once: every
+// later step would act on nothing.
+template <typename T = QWidget> T* requireChild(const QWidget* parent, const char* name) {
+    T* found = parent->findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no control named %s", name);
+    return found;
+}
