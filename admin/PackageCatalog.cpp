@@ -1,5 +1,6 @@
 #include "admin/PackageCatalog.h"
 
+#include "admin/TypedAmount.h"
 #include "billing/Amounts.h"
 #include "store/Counters.h"
 #include "store/Transaction.h"
@@ -23,8 +24,10 @@ std::optional<PackageChange> amountProblem(const PackageInput& input) {
     return std::nullopt;
 }
 
+// Amounts go in as checkout will read them; the check already passed them.
 PackageRecord recordOf(qint64 id, const PackageInput& input) {
-    return {id, input.name, input.charge, input.discount, input.notes};
+    return {id, input.name, typedamount::storedText(input.charge),
+            typedamount::storedText(input.discount), input.notes};
 }
 } // namespace
 

@@ -37,7 +37,8 @@ CatalogListModel::PageReader pageReader(Database& db);
 // The amount check of charge and discount: the text converts, in the user's locale, to a
 // number that rounds (half to even) into -32768..32767. Empty text fails.
 bool amountPasses(const QString& text);
-// Empty notes become "(None)" and an empty discount "0"; everything else stays as typed.
+// Empty notes become "(None)" and an empty discount "0"; everything else stays as typed. (The
+// writes below store an amount checkout would misread as the number the check read.)
 PackageInput withDefaults(PackageInput input);
 // True when no package other than `except` has this name (letter case ignored).
 bool isFree(Database& db, const QString& name, const std::optional<QString>& except = std::nullopt);

@@ -1,5 +1,6 @@
 #include "admin/SettingsForm.h"
 
+#include "admin/TypedAmount.h"
 #include "billing/Amounts.h"
 #include "store/Globals.h"
 #include "store/Settings.h"
@@ -59,6 +60,7 @@ Check ValidateData(SettingsForm& form, const QLocale& locale) {
         return Check::InvalidCurrencyUnit;
     if (!money::toInt16(form.discount, locale))
         return Check::InvalidDiscount;
+    form.discount = typedamount::storedText(form.discount, locale);
     return Check::Valid;
 }
 

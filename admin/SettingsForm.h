@@ -33,7 +33,8 @@ enum class SaveResult { Saved, SettingsMissing };
 SettingsForm fromRecord(const SettingsRecord& record);
 
 // Checks in the window's order and fills the defaults of empty optional fields on the way
-// (nothing at all when the shop name is empty).
+// (nothing at all when the shop name is empty). A passed discount that checkout would read
+// otherwise ("12,5" in a comma locale) becomes the number the check read ("12.5").
 Check ValidateData(SettingsForm& form, const QLocale& locale = QLocale());
 
 // Writes a validated form into record ID "1" and then refreshes the cached settings. A form

@@ -14,12 +14,16 @@ using MessageBoxes::Icon;
 frmUsers::frmUsers(Database& db) : QWidget(nullptr), ui(new Ui::frmUsers), db_(db) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // A click or a move with the keys selects and so chooses a cashier; the list's own pick of a
+    // current entry when it gets the focus selects nothing and chooses no one.
+    connect(ui->lisUsers->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                if (loading_ || selected.indexes().isEmpty())
+                    return;
+                lisUsers_Click(ui->lisUsers->item(selected.indexes().first().row()));
+            });
+    // A click on the cashier already chosen fills the name again.
     connect(ui->lisUsers, &QListWidget::itemClicked, this, &frmUsers::lisUsers_Click);
-    // Moving through the list with the keys selects as a click does.
-    connect(ui->lisUsers, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
-        if (current && !loading_)
-            lisUsers_Click(current);
-    });
     connect(ui->cmdAddUser, &QPushButton::clicked, this, &frmUsers::cmdAddUser_Click);
     connect(ui->cmdUsername, &QPushButton::clicked, this, &frmUsers::cmdUsername_Click);
     connect(ui->cmdPassword, &QPushButton::clicked, this, &frmUsers::cmdPassword_Click);

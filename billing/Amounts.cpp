@@ -133,7 +133,7 @@ double roundAmount(double value, int places) {
     return roundHalfEven(scaled) / scale;
 }
 
-std::optional<qint16> toInt16(const QString& text, const QLocale& locale) {
+std::optional<double> readWholeNumber(const QString& text, const QLocale& locale) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
@@ -149,7 +149,14 @@ std::optional<qint16> toInt16(const QString& text, const QLocale& locale) {
     }
     if (!ok)
         return std::nullopt;
-    return toInt16Range(value);
+    return value;
+}
+
+std::optional<qint16> toInt16(const QString& text, const QLocale& locale) {
+    const std::optional<double> value = readWholeNumber(text, locale);
+    if (!value)
+        return std::nullopt;
+    return toInt16Range(*value);
 }
 
 std::optional<qint16> leadingInt16(const QString& text) {

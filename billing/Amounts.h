@@ -27,6 +27,9 @@ double roundHalfEven(double value);
 // The whole text (surrounding blanks ignored) read as one number in the locale's format, or with
 // '.' as decimal point, rounded half to even; nullopt unless it lies in -32768..32767. Group
 // separators are not accepted, so "1.000" reads as 1 in every locale.
+// The number the whole text (surrounding blanks ignored) denotes in the locale's format, or
+// with '.' as decimal point; no group separators. nullopt when it is not one number.
+std::optional<double> readWholeNumber(const QString& text, const QLocale& locale = QLocale());
 std::optional<qint16> toInt16(const QString& text, const QLocale& locale = QLocale());
 
 // readAmount(text) rounded half to even; nullopt when it lies outside -32768..32767.

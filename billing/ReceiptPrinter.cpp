@@ -22,6 +22,11 @@ constexpr double kTwipsPerInch = 1440.0;
 const QString kStoredNote =
     QStringLiteral("The bill is stored; it can be reprinted from the Transactions Log.");
 
+// A reprint from the bill-editing window stores nothing, so only a save may promise the bill.
+QString forOccasion(const QString& problem, ReceiptOccasion occasion) {
+    return occasion == ReceiptOccasion::AfterSave ? problem + u' ' + kStoredNote : problem;
+}
+
 void installFontSubstitutes() {
     static const bool done = [] {
         QFont::insertSubstitution(QStringLiteral("Calibri"), QStringLiteral("Carlito"));
@@ -66,9 +71,8 @@ bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         if (error)
-            *error = QStringLiteral("No default printer is set up, so the receipt was not "
-                                    "printed. ") +
-                     kStoredNote;
+            *error =
+                QStringLiteral("No default printer is set up, so the receipt was not printed.");
         return false;
     }
 
@@ -77,9 +81,8 @@ bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
-            *error = QStringLiteral("The receipt could not be printed on \"%1\". ")
-                         .arg(info.printerName()) +
-                     kStoredNote;
+            *error = QStringLiteral("The receipt could not be printed on \"%1\".")
+                         .arg(info.printerName());
         return false;
     }
 
@@ -117,9 +120,8 @@ bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error) {
         if (error)
-            *error = QStringLiteral("The receipt could not be printed on \"%1\". ")
-                         .arg(info.printerName()) +
-                     kStoredNote;
+            *error = QStringLiteral("The receipt could not be printed on \"%1\".")
+                         .arg(info.printerName());
         return false;
     }
     return true;
@@ -171,17 +173,18 @@ BillTexts billTextsFromWindow(const QWidget& window) {
 }
 
 bool printBillReceipt(Database& db, QWidget* window, const BillTexts& bill,
-                      const QString& packageDiscountPercent, QProgressBar* progressOrNull) {
+                      const QString& packageDiscountPercent, QProgressBar* progressOrNull,
+                      ReceiptOccasion occasion) {
     setProgress(progressOrNull, 60);
     std::optional<ReceiptShop> shop;
     try {
         shop = loadReceiptShop(db);
     } catch (const StoreError& error) {
         MessageBoxes::show(window, MessageBoxes::Icon::Exclamation,
-                           QStringLiteral("The receipt could not be printed: the shop's settings "
-                                          "could not be read (%1). ")
-                                   .arg(QString::fromUtf8(error.what())) +
-                               kStoredNote);
+                           forOccasion(QStringLiteral("The receipt could not be printed: the "
+                                                      "shop's settings could not be read (%1).")
+                                           .arg(QString::fromUtf8(error.what())),
+                                       occasion));
         return false;
     }
     if (!shop) {
@@ -193,7 +196,7 @@ bool printBillReceipt(Database& db, QWidget* window, const BillTexts& bill,
     setProgress(progressOrNull, 70);
     QString error;
     if (!printReceipt({*shop, bill, packageDiscountPercent}, progressOrNull, &error)) {
-        MessageBoxes::show(window, MessageBoxes::Icon::Exclamation, error);
+        MessageBoxes::show(window, MessageBoxes::Icon::Exclamation, forOccasion(error, occasion));
         return false;
     }
     return true;

@@ -22,8 +22,14 @@ std::optional<ReceiptShop> loadReceiptShop(Database& db);
 // The texts of the 21 bill fields (txtBillNo ... txtReference) of a bill window.
 BillTexts billTextsFromWindow(const QWidget& window);
 
+// Why a receipt is printed; it decides what the cashier is told when it cannot be. Only right
+// after a checkout save is the bill known to be stored as printed.
+enum class ReceiptOccasion { AfterSave, Reprint };
+
 // The whole print step of a bill window: progress 60, the settings (a missing record shows the
 // ZRQKelno1#0003 critical message and ends the program), progress 70, the receipt; a receipt that
-// cannot be printed is reported to the cashier. Returns true when it was printed.
+// cannot be printed is reported to the cashier, after a save with the note that the bill is
+// stored. Returns true when it was printed.
 bool printBillReceipt(Database& db, QWidget* window, const BillTexts& bill,
-                      const QString& packageDiscountPercent, QProgressBar* progressOrNull);
+                      const QString& packageDiscountPercent, QProgressBar* progressOrNull,
+                      ReceiptOccasion occasion);

@@ -241,7 +241,7 @@ bool frmCheckout::SaveBill() {
 
 void frmCheckout::PrintBill() {
     printBillReceipt(db_, this, billTextsFromWindow(*this), QString::number(PackageDiscountPercent),
-                     ui->ppMain);
+                     ui->ppMain, ReceiptOccasion::AfterSave);
 }
 
 void frmCheckout::cmdSave_Click() {

@@ -114,5 +114,6 @@ void frmEditBill::cmdCancel_Click() {
 // The stored bill keeps no discount percentage; it is worked back from the two amounts.
 void frmEditBill::ReprintBill() {
     const QString percent = QString::number(billedit::packageDiscountPercent(texts()));
-    printBillReceipt(db_, this, billTextsFromWindow(*this), percent, nullptr);
+    printBillReceipt(db_, this, billTextsFromWindow(*this), percent, nullptr,
+                     ReceiptOccasion::Reprint);
 }

@@ -3,6 +3,7 @@
 
 #include "billing/Amounts.h"
 #include "billing/TimeText.h"
+#include "records/frmEditBill.h"
 #include "shell/AppExit.h"
 #include "shell/ChildWindows.h"
 #include "shell/MessageBoxes.h"
@@ -19,6 +20,7 @@
 #include "usage/CancelUsage.h"
 #include "usage/StartUsage.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 
@@ -259,6 +261,7 @@ void frmQuillmere::lblLogout_Click() {
     ui->lblUser->setText(QStringLiteral("Logged In : (None)"));
     ui->lblLogout->setUnderlined(false);
     globals().LoggedInUser.clear();
+    closeLog();
     auto* login = new frmLogin(db_, this);
     login->show();
     login->raise();
@@ -266,9 +269,33 @@ void frmQuillmere::lblLogout_Click() {
     setEnabled(false);
 }
 
+// Nobody is left to answer for the log or a bill being edited from it. Edits are dropped
+// unstored; the edit windows go first, so the log never has one of them open while it closes.
+void frmQuillmere::closeLog() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* edit = qobject_cast<frmEditBill*>(window)) {
+            QPointer<frmEditBill> open = edit;
+            edit->close();
+            delete open.data();
+        }
+    }
+    if (!log_)
+        return;
+    const QPointer<QWidget> log = log_;
+    log_ = nullptr;
+    log->close();
+    // The log holds nothing unstored; one that refused to close must still not stay usable.
+    delete log.data();
+}
+
 void frmQuillmere::closeEvent(QCloseEvent* event) {
     if (AppExit::requested()) {
         event->accept();
+        return;
+    }
+    // Disabled means a window the desk opened is still open, or nobody is logged in.
+    if (!isEnabled()) {
+        event->ignore();
         return;
     }
     if (MessageBoxes::show(this, Icon::Question,

@@ -54,6 +54,8 @@ private:
     void openChild(QWidget* window);
     std::optional<qint64> selectedId() const;
     void showStoreError(const QString& what, const std::exception& error);
+    // Closes the transaction log and any bill-editing window, without storing.
+    void closeLog();
 
     std::unique_ptr<Ui::frmQuillmere> ui;
     Database& db_;

@@ -313,6 +313,23 @@ private slots:
         QCOMPARE(entries(window, "lisComputers"), numbers);
     }
 
+    // A picker left empty stores the computer as available.
+    void updateWithAnEmptyStatusStoresAvailable() {
+        store({"PC1=0", "PC2=0"});
+        ScriptedMessageBoxes boxes;
+        frmComputers* window = open(true);
+        QVERIFY(choose(window, "lisComputers", QStringLiteral("PC1")));
+        QCOMPARE(text(window, "cmbStatus"), QStringLiteral("Busy"));
+        pick(window, "cmbStatus", QString());
+        QCOMPARE(text(window, "cmbStatus"), QString());
+        click(window, "cmdUpdate");
+        QCOMPARE(boxes.shown.size(), 1);
+        checkBox(boxes.last(), Icon::Information,
+                 QStringLiteral("Computer details sucessfully updated!"));
+        QCOMPARE(stored(*db), QStringList({"PC1=1", "PC2=0"}));
+        QCOMPARE(computers::find(*db, QStringLiteral("PC1"))->ComputerStatus, QStringLiteral("1"));
+    }
+
     void updateRefusals_data() {
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("message");

@@ -1,7 +1,9 @@
 #include "admin/CatalogListModel.h"
 #include "admin/PackageCatalog.h"
+#include "admin/TypedAmount.h"
 #include "admin/frmAddPackage.h"
 #include "admin/frmPackages.h"
+#include "billing/Amounts.h"
 #include "shell/ChildWindows.h"
 #include "shell/frmQuillmere.h"
 #include "store/Database.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 
@@ -66,6 +69,16 @@ void fill(QWidget* window, const QString& name, const QString& charge, const QSt
     type(window, "txtNotes", notes);
 }
 } // namespace
+
+// Makes `name` the user's locale until the end of the scope.
+class LocaleScope {
+public:
+    explicit LocaleScope(const char* name) { QLocale::setDefault(QLocale(QLatin1String(name))); }
+    ~LocaleScope() { QLocale::setDefault(previous_); }
+
+private:
+    QLocale previous_;
+};
 
 class PackagesTest : public QObject {
     Q_OBJECT
@@ -240,6 +253,83 @@ private slots:
         QVERIFY(!enabled(window, "cmdDelete"));
         QCOMPARE(entries(window, "lisPackages"), QStringList({"Day", typed[0]}));
         QCOMPARE(packageCounter(*db), 2);
+    }
+
+    // Checkout reads stored amounts with '.' only; what the check read must be what is stored.
+    void storedAmountText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("localeName");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<double>("value");
+        QTest::newRow("decimal comma") << "12,5"
+                                       << "de_DE"
+                                       << "12.5" << 12.5;
+        QTest::newRow("negative decimal comma") << "-0,5"
+                                                << "de_DE"
+                                                << "-0.5" << -0.5;
+        QTest::newRow("decimal comma with blanks") << " 2,25 "
+                                                   << "de_DE"
+                                                   << "2.25" << 2.25;
+        QTest::newRow("decimal point in a comma locale") << "12.50"
+                                                         << "de_DE"
+                                                         << "12.50" << 12.5;
+        QTest::newRow("dot read as a decimal point") << "1.000"
+                                                     << "de_DE"
+                                                     << "1.000" << 1.0;
+        QTest::newRow("plain fraction") << "12.50"
+                                        << "en_US"
+                                        << "12.50" << 12.5;
+        QTest::newRow("blanks around") << " 7 "
+                                       << "en_US"
+                                       << " 7 " << 7.0;
+        QTest::newRow("exponent") << "1e3"
+                                  << "en_US"
+                                  << "1e3" << 1000.0;
+        QTest::newRow("line break before") << "\n5"
+                                           << "en_US"
+                                           << "5" << 5.0;
+    }
+    void storedAmountText() {
+        QFETCH(QString, typed);
+        QFETCH(QString, localeName);
+        QFETCH(QString, stored);
+        QFETCH(double, value);
+        const QLocale locale(localeName);
+        QVERIFY(money::toInt16(typed, locale));
+        const QString text = typedamount::storedText(typed, locale);
+        QCOMPARE(text, stored);
+        QCOMPARE(money::readAmount(text), value);
+    }
+
+    void commaLocaleAmountsAreStoredAsRead_data() {
+        QTest::addColumn<bool>("byAdd");
+        QTest::newRow("update") << false;
+        QTest::newRow("add") << true;
+    }
+    void commaLocaleAmountsAreStoredAsRead() {
+        QFETCH(bool, byAdd);
+        LocaleScope german("de_DE");
+        storeDayAndNight();
+        ScriptedMessageBoxes boxes;
+        frmPackages* list = open(true);
+        QVERIFY(choose(list, "lisPackages", QStringLiteral("Night")));
+        QWidget* window = list;
+        if (byAdd) {
+            window = openAdd(list);
+            QVERIFY(window);
+        }
+        fill(window, QStringLiteral("Late"), QStringLiteral("12,5"), QStringLiteral("2,5"),
+             QStringLiteral("n"));
+        click(window, byAdd ? "cmdAdd" : "cmdUpdate");
+        QApplication::processEvents();
+        QCOMPARE(boxes.shown.size(), byAdd ? 0 : 1);
+        const QString row =
+            byAdd ? QStringLiteral("3|Late|12.5|2.5|n") : QStringLiteral("2|Late|12.5|2.5|n");
+        QCOMPARE(stored(*db), byAdd ? QStringList({day, night, row}) : QStringList({day, row}));
+        const std::optional<PackageRecord> late = packages::find(*db, QStringLiteral("Late"));
+        QVERIFY(late);
+        QCOMPARE(money::readAmount(late->Charge), 12.5);
+        QCOMPARE(money::readAmount(late->PackageDiscount), 2.5);
     }
 
     void updateRefusals_data() {

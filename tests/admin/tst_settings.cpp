@@ -181,7 +181,12 @@ private slots:
             << "S"
             << "Rs"
             << "12,5"
-            << "de_DE" << Check::Valid << "12,5";
+            << "de_DE" << Check::Valid << "12.5";
+        QTest::newRow("decimal point in a comma locale stays as typed")
+            << "S"
+            << "Rs"
+            << "12.50"
+            << "de_DE" << Check::Valid << "12.50";
         QTest::newRow("group separator refused") << "S"
                                                  << "Rs"
                                                  << "1,000"

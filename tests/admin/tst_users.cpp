@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 using MessageBoxes::Answer;
@@ -337,6 +338,39 @@ private slots:
         QCOMPARE(field("txtEUsername")->text(), QStringLiteral("O'Neil"));
         QVERIFY(editButtonsEnabled());
         QCOMPARE(field("txtEOldPassword")->text(), QStringLiteral("kept"));
+    }
+
+    // Only a click or a move with the keys chooses; the focus arriving in the list does not.
+    void focusingTheListChoosesNoOne() {
+        auto* list = child<QListWidget>("lisUsers");
+        auto* before = button("cmdAddUser");
+        before->setFocus();
+        QCOMPARE(focused(), QStringLiteral("cmdAddUser"));
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("lisUsers"));
+        list->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(!editButtonsEnabled());
+        QCOMPARE(field("txtEUsername")->text(), QString());
+        QVERIFY(list->selectedItems().isEmpty());
+
+        QTest::keyClick(list, Qt::Key_Down);
+        QVERIFY(editButtonsEnabled());
+        QCOMPARE(field("txtEUsername")->text(), list->currentItem()->text());
+    }
+
+    void passwordFieldsShowAStarPerCharacter() {
+        for (const char* name : {"txtOldPassword", "txtNewPassword", "txtEOldPassword",
+                                 "txtENewPassword", "txtAPassword"}) {
+            QLineEdit* password = field(name);
+            QCOMPARE(password->echoMode(), QLineEdit::Password);
+            QCOMPARE(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                  password),
+                     int('*'));
+            type(name, QStringLiteral("pw1"));
+            QCOMPARE(password->displayText(), QStringLiteral("***"));
+            QCOMPARE(password->text(), QStringLiteral("pw1"));
+        }
     }
 
     void cashierRenameRefusals_data() {

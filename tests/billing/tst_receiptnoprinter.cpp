@@ -64,6 +64,31 @@ private slots:
         QCOMPARE(ends.count, 0);
     }
 
+    // Settings that cannot be read at printing still leave the bill stored, and the cashier is
+    // told.
+    void unreadableSettingsAtPrinting() {
+        FixedClock clock(kNow);
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        CheckoutShop shop;
+        QPointer<frmCheckout> window = checkoutWithCash(shop);
+        shop.db().execute("DROP TABLE tblSettings");
+        savePrint(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().icon, Icon::Exclamation);
+        const QString text = boxes.last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("The receipt could not be printed: the shop's "
+                                                "settings could not be read (")),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("). The bill is stored; it can be reprinted from "
+                                              "the Transactions Log.")),
+                 qPrintable(text));
+        QCOMPARE(shop.bill(1)->Cash, 100.0);
+        QCOMPARE(shop.billCounter(), 1);
+        QCOMPARE(ends.count, 0);
+    }
+
     // The settings record is read when printing; its absence ends the program, the bill stored.
     void missingSettingsAtPrinting() {
         FixedClock clock(kNow);

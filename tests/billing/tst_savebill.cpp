@@ -10,6 +10,10 @@
 namespace {
 const QString kToday = QStringLiteral("3/14/26");
 
+QByteArray describe(double v) {
+    return QByteArray::number(v, 'g', 17);
+}
+
 BillTexts billFor(const CheckoutUsage& usage, qint64 billNo) {
     BillTexts b;
     b.BillNo = QString::number(billNo);
@@ -113,9 +117,12 @@ private slots:
 
         const DayTotalsRecord day = *shop.day(kToday);
         QCOMPARE(day.Customers, 2);
-        QCOMPARE(day.OtherPurchases, 0.1 + 0.2); // 0.30000000000000004, kept as added
+        // Compared bit for bit: QCOMPARE on doubles would pass a sum rounded to 0.3.
+        QVERIFY2(day.OtherPurchases == 0.1 + 0.2,
+                 describe(day.OtherPurchases).constData()); // kept as added
+        QVERIFY(day.OtherPurchases != 0.3);
         QCOMPARE(day.PackageDiscount, 9.2);
-        QCOMPARE(day.SubTotal, 76.95 + 76.95);
+        QVERIFY2(day.SubTotal == 76.95 + 76.95, describe(day.SubTotal).constData());
         QCOMPARE(shop.billCounter(), 2);
         QCOMPARE(shop.count("tblStatus"), 1);
 

@@ -148,6 +148,9 @@ private slots:
         QTest::newRow("bill no") << "txtBillNo"
                                  << "cmdBillNo"
                                  << "5" << QStringList{"5"};
+        QTest::newRow("bill no without a bill") << "txtBillNo"
+                                                << "cmdBillNo"
+                                                << "99" << QStringList{};
         QTest::newRow("bill no quote") << "txtBillNo"
                                        << "cmdBillNo"
                                        << "5'" << QStringList{};
@@ -183,6 +186,8 @@ private slots:
         addSearchBills(*db);
         ScriptedMessageBoxes boxes;
         frmLog* log = openLog(*db);
+        const QStringList all = {"1", "2", "3", "4", "5", "6"};
+        QCOMPARE(listed(log), all);
         search(log, qPrintable(input), qPrintable(searchButton), value);
         QCOMPARE(listed(log), expected);
         QVERIFY(boxes.shown.isEmpty());

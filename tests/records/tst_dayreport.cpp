@@ -1,13 +1,16 @@
 #include "billing/TimeText.h"
+#include "records/DayReport.h"
 #include "records/frmStatus.h"
 #include "shell/ChildWindows.h"
 #include "shell/frmQuillmere.h"
+#include "store/Clock.h"
 #include "store/Database.h"
 #include "store/DayTotals.h"
 #include "store/Globals.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -74,10 +77,21 @@ private slots:
         for (const char* unit : kUnits)
             QCOMPARE(label(report, unit)->text(), QStringLiteral("$"));
 
-        // Neither a later bill nor midnight changes an open report.
+        // Neither a later bill nor midnight changes an open report, not even when it is shown
+        // and activated again, which is when a refresh would happen. Either would change it:
+        // the day now holds three bills, and after midnight a new day holds none.
         daytotals::addBill(*db, {today, 1, 60, 0, 60, 0, 60, 0, 60});
+        QCOMPARE(dayReport(*db, QDate(2024, 3, 1)).Customers, QStringLiteral("3"));
         clock.set(QDateTime(QDate(2024, 3, 2), QTime(0, 0, 1)));
-        QTest::qWait(50);
+        QCOMPARE(dayReport(*db, ::today()).Customers, QStringLiteral("0"));
+        QCoreApplication::processEvents();
+        report->hide();
+        report->show();
+        report->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(report));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(report, &activate);
+        QCoreApplication::processEvents();
         QCOMPARE(values(report), expected);
     }
 

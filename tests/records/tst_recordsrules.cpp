@@ -41,8 +41,9 @@ private slots:
         QFETCH(double, value);
         const auto amount = amountOf(text);
         QCOMPARE(amount.has_value(), valid);
+        // Bit for bit: QCOMPARE on doubles is fuzzy.
         if (valid)
-            QCOMPARE(*amount, value);
+            QVERIFY2(*amount == value, QByteArray::number(*amount, 'g', 17).constData());
     }
 
     void textsShowTheStoredValues() {

@@ -481,6 +481,15 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first()->objectName(), window);
         QCOMPARE(desk->isEnabled(), !deskDisabled);
+        if (deskDisabled) {
+            // The close box of a desk waiting for its window does nothing, and asks nothing.
+            EndRecorder ends;
+            QVERIFY(!desk->close());
+            QVERIFY(boxes.shown.isEmpty());
+            QVERIFY(desk->isVisible());
+            QVERIFY(opened.first()->isVisible());
+            QCOMPARE(ends.count, 0);
+        }
         if (!deskDisabled) {
             // A second click brings the open log forward instead of making another.
             click(qPrintable(trigger));

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 using MessageBoxes::Icon;
@@ -137,6 +138,21 @@ private slots:
         QVERIFY(visibleWindow<frmSplash>());
         QVERIFY(!visibleWindow<frmFirst>());
         QCOMPARE(ends.count, 0);
+    }
+
+    void passwordShowsAStarPerCharacter() {
+        TempShop shop;
+        auto db = shop.open();
+        auto* first = new frmFirst(*db);
+        first->show();
+        auto* password = first->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QCOMPARE(
+            password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
+            int('*'));
+        QTest::keyClicks(password, QStringLiteral("Pa5"));
+        QCOMPARE(password->displayText(), QStringLiteral("***"));
+        QCOMPARE(password->text(), QStringLiteral("Pa5"));
     }
 
     void blanksCountAsFilled() {

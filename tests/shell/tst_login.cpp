@@ -1,9 +1,13 @@
+#include "records/frmEditBill.h"
+#include "records/frmLog.h"
 #include "shell/frmLogin.h"
 #include "shell/frmQuillmere.h"
+#include "store/Bills.h"
 #include "store/Database.h"
 #include "store/Globals.h"
 #include "store/PasswordHash.h"
 #include "store/Users.h"
+#include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
@@ -11,7 +15,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QTableView>
 #include <QTest>
 
 using MessageBoxes::Answer;
@@ -40,6 +47,18 @@ class LoginTest : public QObject {
     }
     bool mainLabelShown(const char* name) {
         return mainWindow->findChild<QLabel*>(QLatin1String(name))->isVisible();
+    }
+    void clickLogout() {
+        QTest::mouseClick(mainWindow->findChild<QLabel*>(QStringLiteral("lblLogout")),
+                          Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    QStringList storedBills() {
+        QStringList rows;
+        for (qint64 billNo = 1; billNo <= 2; ++billNo)
+            rows << fieldsOf(bills::find(*db, billNo).value()).join(QLatin1Char('|'));
+        return rows;
     }
 
 private slots:
@@ -139,8 +158,11 @@ private slots:
         ScriptedMessageBoxes boxes;
         typeAndLogin(QStringLiteral("Admin"), QStringLiteral("Secret1"));
         QCoreApplication::processEvents();
-        QTest::mouseClick(mainWindow->findChild<QLabel*>(QStringLiteral("lblLogout")),
-                          Qt::LeftButton);
+        auto* logout = mainWindow->findChild<QLabel*>(QStringLiteral("lblLogout"));
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(logout, &enter);
+        QVERIFY(logout->font().underline());
+        QTest::mouseClick(logout, Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(!mainWindow->isEnabled());
         QCOMPARE(mainLabel("lblUser"), QStringLiteral("Logged In : (None)"));
@@ -174,9 +196,98 @@ private slots:
         QCOMPARE(globals().LoggedInUser, QStringLiteral("Kim"));
         QCOMPARE(ends.count, 0);
 
+        QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
+
         boxes.answerNext(Answer::Yes);
-        mainWindow->close();
+        QVERIFY(mainWindow->close());
+        QCOMPARE(boxes.shown.size(), 2);
+        QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
+        QCOMPARE(boxes.last().text, QStringLiteral("Are you sure do you want to exit?"));
+        QVERIFY(!mainWindow->isVisible());
         QCOMPARE(ends.count, 1);
+    }
+
+    // Nobody logged in (before the first login and after a logout): the close box does nothing.
+    void closingTheDeskWithNobodyLoggedInIsIgnored() {
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        QVERIFY(!mainWindow->isEnabled());
+        QVERIFY(!mainWindow->close());
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(mainWindow->isVisible());
+        QCOMPARE(ends.count, 0);
+
+        typeAndLogin(QStringLiteral("Kim"), QStringLiteral("pass"));
+        QCoreApplication::processEvents();
+        clickLogout();
+        QVERIFY(!mainWindow->isEnabled());
+        QVERIFY(!mainWindow->close());
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(mainWindow->isVisible());
+        QVERIFY(visibleWindow<frmLogin>());
+        QCOMPARE(ends.count, 0);
+    }
+
+    void logoutClosesTheLogAndItsEditWindowUnstored_data() {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("log alone") << false;
+        QTest::newRow("log with a bill being edited") << true;
+    }
+    void logoutClosesTheLogAndItsEditWindowUnstored() {
+        QFETCH(bool, editing);
+        addSampleBills(*db, 2);
+        const QStringList before = storedBills();
+        ScriptedMessageBoxes boxes;
+        typeAndLogin(QStringLiteral("Admin"), QStringLiteral("Secret1"));
+        QCoreApplication::processEvents();
+        QTest::mouseClick(mainWindow->findChild<QPushButton*>(QStringLiteral("cmdTransactionLog")),
+                          Qt::LeftButton);
+        QPointer<frmLog> log = visibleWindow<frmLog>();
+        QVERIFY(log);
+        QVERIFY(mainWindow->isEnabled());
+        QPointer<frmEditBill> edit;
+        if (editing) {
+            pickRow(log->findChild<QTableView*>(QStringLiteral("lisData")), 0);
+            QTest::mouseClick(log->findChild<QPushButton*>(QStringLiteral("cmdEdit")),
+                              Qt::LeftButton);
+            edit = visibleWindow<frmEditBill>();
+            QVERIFY(edit);
+            QVERIFY(!log->isEnabled());
+            auto* cashier = edit->findChild<QLineEdit*>(QStringLiteral("txtCashier"));
+            cashier->clear();
+            QTest::keyClicks(cashier, QStringLiteral("Changed"));
+        }
+
+        clickLogout();
+        QVERIFY(!log);
+        QVERIFY(!edit);
+        QVERIFY(!visibleWindow<frmLog>());
+        QVERIFY(!visibleWindow<frmEditBill>());
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(storedBills(), before);
+        QVERIFY(!mainWindow->isEnabled());
+        login = visibleWindow<frmLogin>();
+        QVERIFY(login);
+
+        // The next cashier gets a log of their own.
+        typeAndLogin(QStringLiteral("Kim"), QStringLiteral("pass"));
+        QCoreApplication::processEvents();
+        QTest::mouseClick(mainWindow->findChild<QPushButton*>(QStringLiteral("cmdTransactionLog")),
+                          Qt::LeftButton);
+        QCOMPARE(visibleWindows<frmLog>().size(), 1);
+        QVERIFY(visibleWindow<frmLog>()->isEnabled());
+        QCOMPARE(storedBills(), before);
+    }
+
+    void passwordShowsAStarPerCharacter() {
+        auto* password = login->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QCOMPARE(
+            password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
+            int('*'));
+        QTest::keyClicks(password, QStringLiteral("Se1"));
+        QCOMPARE(password->displayText(), QStringLiteral("***"));
+        QCOMPARE(password->text(), QStringLiteral("Se1"));
     }
 
     void exitEndsWithoutAQuestion() {

@@ -36,6 +36,20 @@ void setFirsttime(const TempShop& shop, const QString& value) {
 }
 } // namespace
 
+// The top-level windows in the order they were shown.
+class ShowOrder : public QObject {
+public:
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            shown.append(watched->objectName());
+        return false;
+    }
+};
+
 class StartUpTest : public QObject {
     Q_OBJECT
 private slots:
@@ -185,8 +199,12 @@ private slots:
         splash->Timer1_Timer();
         QVERIFY(visibleWindows<frmQuillmere>().isEmpty());
         QVERIFY(visibleWindows<frmLogin>().isEmpty());
+        ShowOrder order;
+        qApp->installEventFilter(&order);
         splash->Timer1_Timer();
         QCoreApplication::processEvents();
+        qApp->removeEventFilter(&order);
+        QCOMPARE(order.shown, QStringList({"frmQuillmere", "frmLogin"}));
         QVERIFY(visibleWindows<frmSplash>().isEmpty());
         QCOMPARE(visibleWindows<frmQuillmere>().size(), 1);
         QCOMPARE(visibleWindows<frmLogin>().size(), 1);
