@@ -75,26 +75,8 @@ void Statement::run() {
     sqlite3_reset(stmt_);
 }
 
-void Statement::reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-}
-
 int Statement::changes() const {
     return sqlite3_changes(db_.handle());
-}
-
-int Statement::columnCount() const {
-    return sqlite3_column_count(stmt_);
-}
-
-int Statement::columnIndex(const char* name) const {
-    const int count = sqlite3_column_count(stmt_);
-    for (int i = 0; i < count; ++i) {
-        if (sqlite3_stricmp(sqlite3_column_name(stmt_, i), name) == 0)
-            return i;
-    }
-    throw StoreError(std::string("no column named ") + name);
 }
 
 QString Statement::text(int column) const {
@@ -102,24 +84,12 @@ QString Statement::text(int column) const {
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)) : QString();
 }
 
-QString Statement::text(const char* column) const {
-    return text(columnIndex(column));
-}
-
 qint64 Statement::integer(int column) const {
     return sqlite3_column_int64(stmt_, column);
 }
 
-qint64 Statement::integer(const char* column) const {
-    return integer(columnIndex(column));
-}
-
 double Statement::real(int column) const {
     return sqlite3_column_double(stmt_, column);
-}
-
-double Statement::real(const char* column) const {
-    return real(columnIndex(column));
 }
 
 bool Statement::isNull(int column) const {

@@ -24,21 +24,14 @@ public:
     bool next();
     // Runs a statement that returns no rows; it can then be bound and run again.
     void run();
-    // Makes the statement ready to run again with new values.
-    void reset();
     // Number of rows changed by the last run().
     int changes() const;
 
     QString text(int column) const;
-    QString text(const char* column) const;
     qint64 integer(int column) const;
-    qint64 integer(const char* column) const;
     double real(int column) const;
-    double real(const char* column) const;
     QVariant value(int column) const;
     bool isNull(int column) const;
-    int columnCount() const;
-    int columnIndex(const char* name) const;
 
 private:
     Database& db_;
