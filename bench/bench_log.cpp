@@ -1,9 +1,10 @@
 // The transaction log with 1,000 and with 1,000,000 bills: opening it to its first screen, each
-// search to its first screen, and scrolling to the last bill.
+// search to its first screen, scrolling to the last bill, and jumping to it with Ctrl+End.
 #include "billing/TimeText.h"
 #include "records/frmLog.h"
 #include "store/AppConfig.h"
 #include "store/BillBatch.h"
+#include "store/BillListing.h"
 #include "store/Bills.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -13,6 +14,8 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -113,25 +116,60 @@ void openLog(benchmark::State& state, qint64 count) {
     }
 }
 
-void scrollToEnd(benchmark::State& state, qint64 count) {
+// Times `reach` on a freshly opened log, which returns an error text when it missed.
+template <typename Reach> void onOpenLog(benchmark::State& state, qint64 count, Reach reach) {
     Database& db = shop(count);
     for (auto _ : state) {
         state.PauseTiming();
         auto* log = new frmLog(db);
         log->show();
         showFirstScreen(log);
-        state.ResumeTiming();
         QTableView* view = list(log);
-        QAbstractItemModel* model = view->model();
-        while (model->canFetchMore({}))
-            model->fetchMore({});
-        view->scrollToBottom();
-        showFirstScreen(log);
-        if (model->rowCount() != count)
-            state.SkipWithError("not every bill was listed");
+        view->setFocus();
+        state.ResumeTiming();
+        if (const char* error = reach(log, view))
+            state.SkipWithError(error);
         state.PauseTiming();
         delete log;
         state.ResumeTiming();
+    }
+}
+
+// The last bill on screen: the scroll bar taken to its end.
+void scrollToEnd(benchmark::State& state, qint64 count) {
+    onOpenLog(state, count, [count](QWidget* log, QTableView* view) -> const char* {
+        view->scrollToBottom();
+        showFirstScreen(log);
+        const int lastShown = view->rowAt(view->viewport()->height() - 2);
+        if (view->model()->index(lastShown, 0).data().toString() != QString::number(count))
+            return "the last bill is not on screen";
+        return nullptr;
+    });
+}
+
+// Ctrl+End on the list: the last bill selected and on screen.
+void jumpToLast(benchmark::State& state, qint64 count) {
+    onOpenLog(state, count, [count](QWidget* log, QTableView* view) -> const char* {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(view, &press);
+        showFirstScreen(log);
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        if (selected.size() != 1 || selected.first().data().toString() != QString::number(count))
+            return "the last bill is not selected";
+        return nullptr;
+    });
+}
+
+// The store's part of the jump: the last page of bill numbers, read from the end of the index.
+void lastPageOfNumbers(benchmark::State& state, qint64 count) {
+    Database& db = shop(count);
+    billlisting::KeyRun run;
+    run.downward = true;
+    run.limit = 256;
+    for (auto _ : state) {
+        const auto keys = billlisting::keys(db, {}, run);
+        if (keys.empty() || keys.back() != count)
+            state.SkipWithError("the last page does not end on the last bill");
     }
 }
 
@@ -197,8 +235,11 @@ int main(int argc, char** argv) {
                                          searchLog, count, search)
                 ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("scrollToEnd" + size).c_str(), scrollToEnd, count)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(count == kLarge ? 2 : 20);
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("jumpToLast" + size).c_str(), jumpToLast, count)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("lastPageOfNumbers" + size).c_str(), lastPageOfNumbers, count)
+            ->Unit(benchmark::kMillisecond);
     }
 
     benchmark::Initialize(&argc, argv);

@@ -3,13 +3,20 @@
 #include "store/StoreError.h"
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 namespace {
 constexpr std::size_t kCachedPages = 8;
+constexpr std::size_t kWantedPages = 4;
 } // namespace
 
 BillListModel::BillListModel(Database& db, QObject* parent)
-    : QAbstractTableModel(parent), db_(db) {}
+    : QAbstractTableModel(parent), db_(db), keys_(db) {
+    farReads_.setSingleShot(true);
+    farReads_.setInterval(kFarReadDelayMs);
+    connect(&farReads_, &QTimer::timeout, this, &BillListModel::readWantedPages);
+}
 
 const QStringList& BillListModel::headers() {
     static const QStringList names = {QStringLiteral("Bill No"),
@@ -38,97 +45,116 @@ const QStringList& BillListModel::headers() {
 
 void BillListModel::load(const BillListing& listing) {
     beginResetModel();
-    listing_ = listing;
-    keys_.clear();
     cache_.clear();
-    atEnd_ = false;
-    keys_ = nextKeys();
+    wanted_.clear();
+    farReads_.stop();
+    try {
+        keys_.reset(listing);
+        keys_.page(0);
+    } catch (const StoreError& error) {
+        keys_.clear();
+        emit failed(QString::fromUtf8(error.what()));
+    }
     endResetModel();
 }
 
-qint64 BillListModel::billNoAt(int row) const {
-    return keys_.at(static_cast<std::size_t>(row));
+const std::vector<qint64>* BillListModel::keyPage(int index) const {
+    try {
+        return &keys_.page(index);
+    } catch (const StoreError& error) {
+        emit const_cast<BillListModel*>(this)->failed(QString::fromUtf8(error.what()));
+        return nullptr;
+    }
 }
 
-std::vector<qint64> BillListModel::nextKeys() {
-    std::vector<qint64> page;
-    try {
-        std::optional<qint64> after;
-        if (!keys_.empty())
-            after = keys_.back();
-        page = billlisting::keys(db_, listing_, after, kPageSize);
-    } catch (const StoreError& error) {
-        atEnd_ = true;
-        emit failed(QString::fromUtf8(error.what()));
-        return {};
-    }
-    if (page.size() < static_cast<std::size_t>(kPageSize))
-        atEnd_ = true;
-    return page;
+std::optional<qint64> BillListModel::billNoAt(int row) const {
+    if (row < 0 || row >= rowCount())
+        return std::nullopt;
+    const std::vector<qint64>* keys = keyPage(keys_.pageOf(row));
+    if (!keys || keys->empty())
+        return std::nullopt;
+    const qint64 billNo = keys->at(static_cast<std::size_t>(row % kPageSize));
+    if (billNo == 0)
+        return std::nullopt;
+    return billNo;
 }
 
 int BillListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(keys_.size());
+    // A view holds at most an int of rows; a book that large would be a billion bills.
+    return parent.isValid() ? 0 : static_cast<int>(std::min<qint64>(keys_.count(), INT_MAX));
 }
 
 int BillListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumnCount;
 }
 
-bool BillListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !atEnd_;
-}
-
-void BillListModel::fetchMore(const QModelIndex& parent) {
-    if (!canFetchMore(parent))
-        return;
-    std::vector<qint64> page = nextKeys();
-    if (page.empty())
-        return;
-    const int first = static_cast<int>(keys_.size());
-    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
-    keys_.insert(keys_.end(), page.begin(), page.end());
-    endInsertRows();
-}
-
-const QStringList& BillListModel::cellsOf(int row) const {
-    const int index = row / kPageSize;
+const QStringList* BillListModel::cellsOf(int row) const {
+    const int index = keys_.pageOf(row);
     const auto hit = std::find_if(cache_.begin(), cache_.end(),
                                   [index](const Page& page) { return page.index == index; });
     if (hit != cache_.end()) {
         if (hit != cache_.begin())
             std::rotate(cache_.begin(), hit, hit + 1);
-        return cache_.front().cells.at(row % kPageSize);
+        return &cache_.front().cells.at(row % kPageSize);
     }
 
-    const std::size_t first = static_cast<std::size_t>(index) * kPageSize;
-    const std::size_t end = std::min(first + kPageSize, keys_.size());
-    Page page{index, std::vector<QStringList>(end - first, QStringList(kColumnCount))};
-    try {
-        const auto rows = billlisting::rows(db_, listing_, keys_[first], keys_[end - 1]);
-        // Rows are matched to the listed numbers; a bill gone since it was listed shows empty.
-        auto from = rows.begin();
-        for (std::size_t i = first; i < end && from != rows.end(); ++i) {
-            while (from != rows.end() && from->billNo < keys_[i])
-                ++from;
-            if (from != rows.end() && from->billNo == keys_[i])
-                page.cells[i - first] = from->cells;
+    if (!keys_.isNear(index)) {
+        wanted_.erase(std::remove(wanted_.begin(), wanted_.end(), index), wanted_.end());
+        wanted_.push_front(index);
+        if (wanted_.size() > kWantedPages)
+            wanted_.pop_back();
+        farReads_.start();
+        return nullptr;
+    }
+    const std::vector<qint64>* keys = keyPage(index);
+    if (!keys)
+        return nullptr;
+
+    Page page{index, std::vector<QStringList>(keys->size(), QStringList(kColumnCount))};
+    const auto firstKey = std::find_if(keys->begin(), keys->end(), [](qint64 k) { return k; });
+    const auto lastKey = std::find_if(keys->rbegin(), keys->rend(), [](qint64 k) { return k; });
+    if (firstKey != keys->end()) {
+        try {
+            const auto rows = billlisting::rows(db_, keys_.listing(), *firstKey, *lastKey);
+            // Rows are matched to the listed numbers; a bill gone since it was listed shows empty.
+            auto from = rows.begin();
+            for (std::size_t i = 0; i < keys->size() && from != rows.end(); ++i) {
+                while (from != rows.end() && from->billNo < (*keys)[i])
+                    ++from;
+                if (from != rows.end() && from->billNo == (*keys)[i])
+                    page.cells[i] = from->cells;
+            }
+        } catch (const StoreError& error) {
+            // Painting must go on; the empty page is kept so that it is not read again and again.
+            emit const_cast<BillListModel*>(this)->failed(QString::fromUtf8(error.what()));
         }
-    } catch (const StoreError& error) {
-        // Painting must go on; the empty page is kept so that it is not read again and again.
-        emit const_cast<BillListModel*>(this)->failed(QString::fromUtf8(error.what()));
     }
     cache_.push_front(std::move(page));
     if (cache_.size() > kCachedPages)
         cache_.pop_back();
-    return cache_.front().cells.at(row % kPageSize);
+    const auto& cells = cache_.front().cells;
+    const auto at = static_cast<std::size_t>(row % kPageSize);
+    return at < cells.size() ? &cells[at] : nullptr;
+}
+
+void BillListModel::readWantedPages() {
+    const std::deque<int> pages = std::exchange(wanted_, {});
+    for (const int index : pages) {
+        if (!keyPage(index))
+            return;
+        const int first = index * kPageSize;
+        const int last = std::min(rowCount(), first + kPageSize) - 1;
+        if (last >= first)
+            emit dataChanged(this->index(first, 0), this->index(last, kColumnCount - 1));
+    }
 }
 
 QVariant BillListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount() ||
         index.column() >= kColumnCount)
         return {};
-    return cellsOf(index.row()).at(index.column());
+    const QStringList* cells = cellsOf(index.row());
+    return cells ? cells->at(index.column()) : QString();
 }
 
 QVariant BillListModel::headerData(int section, Qt::Orientation orientation, int role) const {

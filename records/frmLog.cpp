@@ -11,10 +11,22 @@
 #include "store/StoreError.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
+
+namespace {
+constexpr int kBillDateColumn = 3;
+// Bill Time, Strat Time, End Time.
+constexpr int kTimeColumns[] = {4, 8, 9};
+} // namespace
 
 frmLog::frmLog(Database& db)
     : QWidget(nullptr), ui(new Ui::frmLog), db_(db), model_(new BillListModel(db, this)) {
@@ -30,7 +42,8 @@ frmLog::frmLog(Database& db)
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setMinimumSectionSize(1);
-    header->setDefaultSectionSize(twipsToPixels(kColumnWidthTwips, logicalDpiX()));
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setColumnWidths();
     ui->lisData->verticalHeader()->hide();
     ui->lisData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
@@ -45,6 +58,15 @@ frmLog::frmLog(Database& db)
     connect(ui->cmdEdit, &QPushButton::clicked, this, &frmLog::cmdEdit_Click);
     connect(ui->cmdDelete, &QPushButton::clicked, this, &frmLog::cmdDelete_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmLog::cmdCancel_Click);
+    // Enter in a filter box runs that box's search.
+    const std::pair<QLineEdit*, QPushButton*> filters[] = {{ui->txtBillNo, ui->cmdBillNo},
+                                                           {ui->txtCashier, ui->cmdCashier},
+                                                           {ui->txtCustomer, ui->cmdCustomer},
+                                                           {ui->txtComputer, ui->cmdComputer},
+                                                           {ui->txtPackage, ui->cmdPackage}};
+    for (const auto& [field, button] : filters)
+        connect(field, &QLineEdit::returnPressed, button, &QPushButton::click);
+    ui->dtpDate->installEventFilter(this);
     connect(ui->lisData, &QTableView::clicked, this, &frmLog::lisData_Pick);
     connect(ui->lisData->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmLog::lisData_Pick);
@@ -65,11 +87,19 @@ void frmLog::billUpdated() {
     setEditDelete(false);
     LogListingSql = BillListing{};
     LoadDG();
+    showFirstBill();
 }
 
 void frmLog::search(BillSearch search, const QString& value) {
     LogListingSql = BillListing{search, value};
     LoadDG();
+    showFirstBill();
+}
+
+// A new listing starts at its first bill, with the bill number in view.
+void frmLog::showFirstBill() {
+    ui->lisData->scrollToTop();
+    ui->lisData->horizontalScrollBar()->setValue(0);
 }
 
 void frmLog::cmdBillNo_Click() {
@@ -100,6 +130,7 @@ void frmLog::cmdViewAll_Click() {
     setEditDelete(false);
     LogListingSql = BillListing{};
     LoadDG();
+    showFirstBill();
 }
 
 void frmLog::cmdRefresh_Click() {
@@ -122,6 +153,53 @@ std::optional<qint64> frmLog::selectedBillNo() const {
     if (rows.isEmpty())
         return std::nullopt;
     return model_->billNoAt(rows.first().row());
+}
+
+// Every column at least its designed width, and wide enough for its header and, where a column
+// holds a date or a time of day, for the longest such text.
+void frmLog::setColumnWidths() {
+    QHeaderView* header = ui->lisData->horizontalHeader();
+    const int designed = twipsToPixels(kColumnWidthTwips, logicalDpiX());
+    const int headerPadding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                              style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+    const int cellPadding =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ui->lisData) + 1) + 4;
+    const QString date = timetext::shortDateText(QDate(2088, 12, 28));
+    const QString time = timetext::timeOfDayText(QTime(22, 58, 58));
+    const QFontMetrics headerFont(header->font());
+    const QFontMetrics cellFont(ui->lisData->font());
+    const QStringList& headers = BillListModel::headers();
+    for (int column = 0; column < headers.size(); ++column) {
+        int width =
+            std::max(designed, headerFont.horizontalAdvance(headers[column]) + headerPadding);
+        const QString sample = column == kBillDateColumn ? date
+                               : std::find(std::begin(kTimeColumns), std::end(kTimeColumns),
+                                           column) != std::end(kTimeColumns)
+                                   ? time
+                                   : QString();
+        if (!sample.isEmpty())
+            width = std::max(width, cellFont.horizontalAdvance(sample) + cellPadding);
+        header->resizeSection(column, width);
+    }
+}
+
+bool frmLog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->dtpDate && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ui->cmdDate->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmLog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ui->cmdCancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmLog::cmdEdit_Click() {
@@ -152,8 +230,11 @@ void frmLog::cmdDelete_Click() {
                                .arg(QString::fromUtf8(error.what())));
         return;
     }
+    // The cashier stays where the bill was, not back at the first bill.
+    const int top = ui->lisData->verticalScrollBar()->value();
     setEditDelete(false);
     LoadDG();
+    ui->lisData->verticalScrollBar()->setValue(top);
 }
 
 void frmLog::cmdCancel_Click() {

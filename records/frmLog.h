@@ -45,6 +45,8 @@ private slots:
     void showReadFailure(const QString& reason);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -53,6 +55,8 @@ private:
     void setEditDelete(bool enabled);
     std::optional<qint64> selectedBillNo() const;
     void keepMinimumSize();
+    void setColumnWidths();
+    void showFirstBill();
 
     std::unique_ptr<Ui::frmLog> ui;
     Database& db_;

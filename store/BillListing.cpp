@@ -4,6 +4,7 @@
 #include "store/Statement.h"
 #include "store/StoredText.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -44,28 +45,58 @@ bool matchesNothing(const BillListing& listing) {
     return listing.search == BillSearch::BillNo && !billNumber(listing.value);
 }
 
-QByteArray keysSql(BillSearch search) {
-    return QByteArray("SELECT BillNo FROM tblBills WHERE ") + condition(search) +
-           "BillNo > ? ORDER BY BillNo LIMIT ?";
+QByteArray whereSql(BillSearch search) {
+    return QByteArray(" FROM tblBills WHERE ") + condition(search);
+}
+
+QByteArray keysSql(BillSearch search, bool downward) {
+    return "SELECT BillNo" + whereSql(search) + "BillNo >= ? AND BillNo <= ? ORDER BY BillNo" +
+           (downward ? " DESC" : "") + " LIMIT ? OFFSET ?";
+}
+
+// A bound upper limit keeps the read on the index from its high end.
+QByteArray lastKeySql(BillSearch search) {
+    return "SELECT BillNo" + whereSql(search) + "BillNo <= ? ORDER BY BillNo DESC LIMIT 1";
+}
+
+// Large listings are counted from the tally the database keeps; a day's bills and a bill number
+// are few enough to count on their index.
+QByteArray countSql(BillSearch search) {
+    const char* tally = "SELECT Bills FROM tblBillTally WHERE Field = '%1' AND Value = ?";
+    switch (search) {
+    case BillSearch::All:
+        return "SELECT Bills FROM tblBillTally WHERE Field = 'All' AND Value = ''";
+    case BillSearch::Cashier:
+        return QByteArray(tally).replace("%1", "Cashier");
+    case BillSearch::Customer:
+        return QByteArray(tally).replace("%1", "CustomerName");
+    case BillSearch::Computer:
+        return QByteArray(tally).replace("%1", "ComputerNo");
+    case BillSearch::Package:
+        return QByteArray(tally).replace("%1", "Package");
+    case BillSearch::BillNo:
+    case BillSearch::Date:
+        break;
+    }
+    return "SELECT COUNT(*)" + whereSql(search) + "1";
 }
 
 QByteArray rowsSql(BillSearch search) {
-    return QByteArray("SELECT ") + bills::kColumns + " FROM tblBills WHERE " + condition(search) +
+    return QByteArray("SELECT ") + bills::kColumns + whereSql(search) +
            "BillNo >= ? AND BillNo <= ? ORDER BY BillNo";
 }
 
-// Binds the search value, if any; returns the next free parameter position.
-int bindSearch(Statement& statement, const BillListing& listing) {
-    switch (listing.search) {
-    case BillSearch::All:
+// Binds the search value, if any, to the first `uses` positions; returns the next free one.
+int bindSearch(Statement& statement, const BillListing& listing, int uses = 1) {
+    if (listing.search == BillSearch::All)
         return 1;
-    case BillSearch::BillNo:
-        statement.bind(1, billNumber(listing.value).value_or(0));
-        return 2;
-    default:
-        statement.bind(1, listing.value);
-        return 2;
+    for (int position = 1; position <= uses; ++position) {
+        if (listing.search == BillSearch::BillNo)
+            statement.bind(position, billNumber(listing.value).value_or(0));
+        else
+            statement.bind(position, listing.value);
     }
+    return uses + 1;
 }
 
 void appendPlan(Database& db, const QByteArray& sql, QStringList& lines) {
@@ -78,18 +109,35 @@ void appendPlan(Database& db, const QByteArray& sql, QStringList& lines) {
 
 namespace billlisting {
 
-std::vector<qint64> keys(Database& db, const BillListing& listing, std::optional<qint64> after,
-                         int limit) {
-    std::vector<qint64> found;
-    if (matchesNothing(listing) || limit <= 0)
+Extent extent(Database& db, const BillListing& listing) {
+    Extent found;
+    if (matchesNothing(listing))
         return found;
-    Statement query(db, keysSql(listing.search).constData());
+    // One statement, so the count and the last number come from the same moment.
+    const QByteArray sql =
+        "SELECT (" + countSql(listing.search) + "), (" + lastKeySql(listing.search) + ")";
+    Statement query(db, sql.constData());
+    query.bind(bindSearch(query, listing, 2), std::numeric_limits<qint64>::max());
+    if (query.next() && !query.isNull(1)) {
+        found.count = query.integer(0);
+        found.lastKey = query.integer(1);
+    }
+    return found;
+}
+
+std::vector<qint64> keys(Database& db, const BillListing& listing, const KeyRun& run) {
+    std::vector<qint64> found;
+    if (matchesNothing(listing) || run.limit <= 0 || run.from > run.to)
+        return found;
+    Statement query(db, keysSql(listing.search, run.downward).constData());
     const int next = bindSearch(query, listing);
-    query.bind(next, after.value_or(std::numeric_limits<qint64>::min()));
-    query.bind(next + 1, qint64{limit});
-    found.reserve(limit);
+    query.bind(next, run.from).bind(next + 1, run.to);
+    query.bind(next + 2, run.limit).bind(next + 3, std::max<qint64>(run.skip, 0));
+    found.reserve(static_cast<std::size_t>(std::min<qint64>(run.limit, 4096)));
     while (query.next())
         found.push_back(query.integer(0));
+    if (run.downward)
+        std::reverse(found.begin(), found.end());
     return found;
 }
 
@@ -114,8 +162,10 @@ std::vector<BillRow> rows(Database& db, const BillListing& listing, qint64 first
 
 QStringList queryPlan(Database& db, const BillListing& listing) {
     QStringList lines;
-    appendPlan(db, keysSql(listing.search), lines);
-    appendPlan(db, rowsSql(listing.search), lines);
+    for (const QByteArray& sql :
+         {keysSql(listing.search, false), keysSql(listing.search, true), lastKeySql(listing.search),
+          countSql(listing.search), rowsSql(listing.search)})
+        appendPlan(db, sql, lines);
     return lines;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -27,14 +28,30 @@ struct BillRow {
     QStringList cells;
 };
 
-// Up to `limit` bill numbers of the listing greater than `after` (nullopt: from the first).
-std::vector<qint64> keys(Database& db, const BillListing& listing, std::optional<qint64> after,
-                         int limit);
+// How many bills a listing holds, and the highest bill number among them. Pages read later are
+// bounded by that number, so bills stored after the count never shift the rows.
+struct Extent {
+    qint64 count = 0;
+    qint64 lastKey = 0;
+};
+Extent extent(Database& db, const BillListing& listing);
+
+// A run of the listing's bill numbers between `from` and `to` (both included): `skip` numbers
+// are passed over, then up to `limit` taken, counting upward from `from` or downward from `to`.
+// The numbers come back in ascending order either way.
+struct KeyRun {
+    qint64 from = std::numeric_limits<qint64>::min();
+    qint64 to = std::numeric_limits<qint64>::max();
+    bool downward = false;
+    qint64 skip = 0;
+    qint64 limit = 0;
+};
+std::vector<qint64> keys(Database& db, const BillListing& listing, const KeyRun& run);
 
 // The listing's rows whose bill numbers lie between `first` and `last`, both included.
 std::vector<BillRow> rows(Database& db, const BillListing& listing, qint64 first, qint64 last);
 
-// The query plan of both statements of the listing, one line per step.
+// The query plan of every statement the listing runs, one line per step.
 QStringList queryPlan(Database& db, const BillListing& listing);
 
 } // namespace billlisting

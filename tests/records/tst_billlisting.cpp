@@ -1,18 +1,63 @@
 #include "records/BillListModel.h"
+#include "records/BillRowKeys.h"
 #include "store/BillBatch.h"
 #include "store/BillListing.h"
+#include "store/BillTally.h"
 #include "store/Bills.h"
 #include "store/Database.h"
+#include "store/Transaction.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 using Keys = std::vector<qint64>;
 
 Keys allKeys(Database& db, const BillListing& listing) {
-    return billlisting::keys(db, listing, std::nullopt, 1000);
+    billlisting::KeyRun run;
+    run.limit = 100000;
+    return billlisting::keys(db, listing, run);
+}
+
+billlisting::KeyRun run(qint64 limit, qint64 skip = 0, bool downward = false) {
+    billlisting::KeyRun r;
+    r.limit = limit;
+    r.skip = skip;
+    r.downward = downward;
+    return r;
+}
+
+// Bills 1..count stored from the highest number down, without every seventh; every third bill
+// is O'Brien's. Insertion order and gaps must not show in any listing.
+Keys addScrambledBills(Database& db, qint64 count) {
+    billbatch::insert(db, count, [count](qint64 i, BillRecord& r) {
+        r = sampleBill(count - i);
+        r.Cash = double(count - i);
+        if ((count - i) % 3 == 0)
+            r.Cashier = QStringLiteral("O'Brien");
+    });
+    Keys kept;
+    Transaction deletions(db);
+    for (qint64 billNo = 1; billNo <= count; ++billNo) {
+        if (billNo % 7 == 0)
+            bills::remove(db, billNo);
+        else
+            kept.push_back(billNo);
+    }
+    deletions.commit();
+    return kept;
+}
+
+Keys onlyOBrien(const Keys& keys) {
+    Keys found;
+    std::copy_if(keys.begin(), keys.end(), std::back_inserter(found),
+                 [](qint64 k) { return k % 3 == 0; });
+    return found;
 }
 } // namespace
 
@@ -60,17 +105,33 @@ private slots:
         QFETCH(int, search);
         QFETCH(QString, value);
         QFETCH(Keys, expected);
-        QCOMPARE(allKeys(*db_, {BillSearch(search), value}), expected);
+        const BillListing listing{BillSearch(search), value};
+        QCOMPARE(allKeys(*db_, listing), expected);
+        const billlisting::Extent extent = billlisting::extent(*db_, listing);
+        QCOMPARE(extent.count, qint64(expected.size()));
+        QCOMPARE(extent.lastKey, expected.empty() ? 0 : expected.back());
     }
 
-    void keysComeInPagesAfterTheLastOne() {
+    void keysRunFromEitherEndWithinBounds() {
         Database* db = db_.get();
         const BillListing all;
-        QCOMPARE(billlisting::keys(*db, all, std::nullopt, 4), (Keys{1, 2, 3, 4}));
-        QCOMPARE(billlisting::keys(*db, all, 4, 4), (Keys{5, 6}));
-        QCOMPARE(billlisting::keys(*db, all, 6, 4), Keys{});
+        QCOMPARE(billlisting::keys(*db, all, run(4)), (Keys{1, 2, 3, 4}));
+        QCOMPARE(billlisting::keys(*db, all, run(4, 3)), (Keys{4, 5, 6}));
+        QCOMPARE(billlisting::keys(*db, all, run(2, 0, true)), (Keys{5, 6}));
+        QCOMPARE(billlisting::keys(*db, all, run(2, 1, true)), (Keys{4, 5}));
+        QCOMPARE(billlisting::keys(*db, all, run(4, 6)), Keys{});
+        auto bounded = run(4, 0, true);
+        bounded.from = 2;
+        bounded.to = 4;
+        QCOMPARE(billlisting::keys(*db, all, bounded), (Keys{2, 3, 4}));
+        bounded.downward = false;
+        bounded.from = 5;
+        QCOMPARE(billlisting::keys(*db, all, bounded), Keys{});
         const BillListing oneil{BillSearch::Customer, QStringLiteral("O'Neil")};
-        QCOMPARE(billlisting::keys(*db, oneil, 3, 4), Keys{5});
+        auto afterThree = run(4);
+        afterThree.from = 4;
+        QCOMPARE(billlisting::keys(*db, oneil, afterThree), Keys{5});
+        QCOMPARE(billlisting::keys(*db, oneil, run(1, 0, true)), Keys{5});
     }
 
     void rowsHoldTheStoredValuesAsText() {
@@ -88,54 +149,188 @@ private slots:
     }
 
     // Every listing is answered from an index, never by reading the whole table or sorting it.
+    // Counting too: a listing that can hold most of the book is counted from the tally.
     void everyListingRunsOnAnIndex_data() {
         QTest::addColumn<int>("search");
         QTest::addColumn<QString>("index");
-        QTest::newRow("all") << int(BillSearch::All) << "INTEGER PRIMARY KEY";
-        QTest::newRow("bill no") << int(BillSearch::BillNo) << "INTEGER PRIMARY KEY";
-        QTest::newRow("cashier") << int(BillSearch::Cashier) << "idxBillsCashier";
-        QTest::newRow("customer") << int(BillSearch::Customer) << "idxBillsCustomer";
-        QTest::newRow("date") << int(BillSearch::Date) << "idxBillsDate";
-        QTest::newRow("computer") << int(BillSearch::Computer) << "idxBillsComputer";
-        QTest::newRow("package") << int(BillSearch::Package) << "idxBillsPackage";
+        QTest::addColumn<bool>("tallied");
+        QTest::newRow("all") << int(BillSearch::All) << "idxBillsNo" << true;
+        QTest::newRow("bill no") << int(BillSearch::BillNo) << "INTEGER PRIMARY KEY" << false;
+        QTest::newRow("cashier") << int(BillSearch::Cashier) << "idxBillsCashier" << true;
+        QTest::newRow("customer") << int(BillSearch::Customer) << "idxBillsCustomer" << true;
+        QTest::newRow("date") << int(BillSearch::Date) << "idxBillsDate" << false;
+        QTest::newRow("computer") << int(BillSearch::Computer) << "idxBillsComputer" << true;
+        QTest::newRow("package") << int(BillSearch::Package) << "idxBillsPackage" << true;
     }
     void everyListingRunsOnAnIndex() {
         QFETCH(int, search);
         QFETCH(QString, index);
+        QFETCH(bool, tallied);
         const QStringList plan = billlisting::queryPlan(*db_, {BillSearch(search), "7"});
-        QCOMPARE(plan.size(), 2);
+        QVERIFY(plan.size() >= 5);
+        QCOMPARE(plan.filter(QStringLiteral("tblBillTally")).size(), tallied ? 1 : 0);
+        // Reading pages of numbers, from either end, is done on the search's own index.
+        QVERIFY2(plan[0].contains(index) && plan[1].contains(index), qPrintable(plan.join('\n')));
         for (const QString& step : plan) {
-            QVERIFY2(step.startsWith(QLatin1String("SEARCH TABLE tblBills USING")),
-                     qPrintable(step));
-            QVERIFY2(step.contains(index), qPrintable(step));
+            QVERIFY2(step.startsWith(QLatin1String("SEARCH TABLE ")), qPrintable(step));
             QVERIFY2(!step.contains(QLatin1String("TEMP B-TREE")), qPrintable(step));
         }
     }
 
-    void modelOpensWithOnePageAndFetchesTheRestInOrder() {
+    // The counts the database keeps agree with the bills after saves, edits and deletes, with
+    // names in any letter case, and with what counting the stored bills afresh gives.
+    void talliesCountWhatTheListingsHold() {
         TempShop shop;
         auto db = shop.open();
-        // Stored from the highest number down, so that insertion order is not BillNo order.
-        billbatch::insert(*db, 5000, [](qint64 i, BillRecord& r) {
-            r = sampleBill(5000 - i);
-            r.Cash = double(5000 - i);
+        const char* customers[] = {"CASH", "cash", "O'Neil", "Ann", "o'neil"};
+        billbatch::insert(*db, 40, [&](qint64 i, BillRecord& r) {
+            r = sampleBill(i + 1);
+            r.CustomerName = QString::fromLatin1(customers[i % 5]);
+            r.Cashier = i % 4 == 0 ? QString() : QStringLiteral("maria");
+            r.ComputerNo = QStringLiteral("PC%1").arg(i % 3);
         });
+        for (qint64 billNo : {2, 7, 12})
+            QCOMPARE(bills::remove(*db, billNo), 1);
+        for (qint64 billNo : {1, 6, 21}) {
+            BillRecord edited = *bills::find(*db, billNo);
+            edited.CustomerName = QStringLiteral("ANN");
+            edited.Package = QStringLiteral("Gaming");
+            QCOMPARE(bills::update(*db, edited), 1);
+        }
+        bills::insert(*db, sampleBill(41));
+
+        const QList<BillListing> listings = {
+            {},
+            {BillSearch::Customer, "cash"},
+            {BillSearch::Customer, "o'NEIL"},
+            {BillSearch::Customer, "ann"},
+            {BillSearch::Customer, "nobody"},
+            {BillSearch::Cashier, "MARIA"},
+            {BillSearch::Cashier, "admin"},
+            {BillSearch::Computer, "pc1"},
+            {BillSearch::Package, "gaming"},
+            {BillSearch::Package, "Standard"},
+            {BillSearch::Date, "3/1/24"},
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const BillListing& listing : listings) {
+                const Keys listed = allKeys(*db, listing);
+                QVERIFY2(!listed.empty() || listing.value == QLatin1String("nobody"),
+                         qPrintable(listing.value));
+                QCOMPARE(billlisting::extent(*db, listing).count, qint64(listed.size()));
+            }
+            billtally::fill(*db);
+        }
+    }
+
+    // However the cashier moves through the list, each row shows the bill of its place.
+    void pagesReadInAnyOrderMatchTheListing_data() {
+        QTest::addColumn<bool>("search");
+        QTest::addColumn<QList<int>>("order");
+        for (bool search : {false, true}) {
+            const QByteArray listing = search ? "O'Brien " : "all ";
+            QTest::newRow(listing + "forward")
+                << search << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+            QTest::newRow(listing + "from the end") << search << QList<int>{9, 8, 7, 6, 5, 4, 3, 2};
+            QTest::newRow(listing + "end, then start")
+                << search << QList<int>{9, 0, 1, 8, 2, 7, 3, 6, 4, 5};
+            QTest::newRow(listing + "middle first") << search << QList<int>{5, 4, 6, 0, 9, 2, 7};
+        }
+    }
+    void pagesReadInAnyOrderMatchTheListing() {
+        QFETCH(bool, search);
+        QFETCH(QList<int>, order);
+        TempShop shop;
+        auto db = shop.open();
+        Keys expected = addScrambledBills(*db, 2900);
+        const BillListing listing =
+            search ? BillListing{BillSearch::Cashier, QStringLiteral("o'brien")} : BillListing{};
+        if (search)
+            expected = onlyOBrien(expected);
+        BillRowKeys keys(*db);
+        keys.reset(listing);
+        QCOMPARE(keys.count(), qint64(expected.size()));
+        Keys seen(expected.size(), -1);
+        for (int page : order) {
+            if (page >= keys.pageCount())
+                continue;
+            const Keys& read = keys.page(page);
+            std::copy(read.begin(), read.end(),
+                      seen.begin() + qsizetype(page) * BillRowKeys::kPageSize);
+        }
+        for (int page = 0; page < keys.pageCount(); ++page) {
+            const Keys& read = keys.page(page);
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                const std::size_t row = std::size_t(page) * BillRowKeys::kPageSize + i;
+                QCOMPARE(read[i], expected[row]);
+                QVERIFY(seen[row] == -1 || seen[row] == expected[row]);
+            }
+        }
+    }
+
+    // Pages next to what was read, and at either end, are cheap; the middle of a large book is
+    // far until the cashier comes near it.
+    void onlyPagesAwayFromEverythingReadAreFar() {
+        TempShop shop;
+        auto db = shop.open();
+        addSampleBills(*db, 20 * BillRowKeys::kPageSize);
+        BillRowKeys keys(*db);
+        keys.reset({});
+        QCOMPARE(keys.pageCount(), 20);
+        QVERIFY(keys.isNear(0));
+        QVERIFY(keys.isNear(19));
+        QVERIFY(keys.isNear(8));
+        QVERIFY(keys.isNear(11));
+        QVERIFY(!keys.isNear(9));
+        QVERIFY(!keys.isNear(10));
+        QCOMPARE(keys.page(10).front(), qint64(10 * BillRowKeys::kPageSize + 1));
+        QVERIFY(keys.isNear(9));
+        QVERIFY(keys.isNear(15));
+    }
+
+    // The list is a picture of the moment it was counted: a bill saved later does not push the
+    // rows read from the end away from those read from the start.
+    void billsStoredAfterTheCountDoNotShiftTheRows() {
+        TempShop shop;
+        auto db = shop.open();
+        addSampleBills(*db, 600);
+        BillRowKeys keys(*db);
+        keys.reset({});
+        QCOMPARE(keys.page(0).back(), qint64(256));
+        bills::insert(*db, sampleBill(601));
+        QCOMPARE(keys.count(), qint64(600));
+        QCOMPARE(keys.page(2).back(), qint64(600));
+        QCOMPARE(keys.page(1).front(), qint64(257));
+        QCOMPARE(keys.page(1).back(), qint64(512));
+    }
+
+    void modelKnowsEveryRowAndReadsWhereTheViewLooks() {
+        TempShop shop;
+        auto db = shop.open();
+        const Keys kept = addScrambledBills(*db, 8000);
         BillListModel model(*db);
         model.load({});
-        QCOMPARE(model.rowCount(), BillListModel::kPageSize);
-        QVERIFY(model.canFetchMore({}));
+        QCOMPARE(model.rowCount(), int(kept.size()));
+        const int last = model.rowCount() - 1;
+        QCOMPARE(model.index(last, 0).data().toString(), QStringLiteral("8000"));
+        QCOMPARE(model.index(last, 18).data().toString(), QStringLiteral("8000"));
+        QCOMPARE(model.billNoAt(last), std::optional<qint64>(8000));
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("1"));
 
-        const QStringList numbers = columnTexts(&model, 0);
-        QCOMPARE(numbers.size(), 5000);
-        QVERIFY(!model.canFetchMore({}));
-        for (int row = 0; row < numbers.size(); ++row)
-            QCOMPARE(numbers[row], QString::number(row + 1));
-        // Rows far apart read their own values, also after their page left the cache.
-        QCOMPARE(model.index(4999, 18).data().toString(), QStringLiteral("5000"));
-        QCOMPARE(model.index(0, 18).data().toString(), QStringLiteral("1"));
-        QCOMPARE(model.index(2600, 18).data().toString(), QStringLiteral("2601"));
-        QCOMPARE(model.billNoAt(2600), qint64(2601));
+        // A row far from everything read shows empty until the view rests on it.
+        const int middle = 3400;
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QCOMPARE(model.index(middle, 0).data().toString(), QString());
+        QTRY_VERIFY(!changed.isEmpty());
+        const QModelIndex first = changed.first().at(0).toModelIndex();
+        const QModelIndex lastChanged = changed.first().at(1).toModelIndex();
+        QVERIFY(first.row() <= middle && middle <= lastChanged.row());
+        const QString expected = QString::number(kept[middle]);
+        QCOMPARE(model.index(middle, 0).data().toString(), expected);
+        QCOMPARE(model.index(middle, 18).data().toString(), expected);
+        // The selected bill is always known, near or far.
+        QCOMPARE(model.billNoAt(5000), std::optional<qint64>(kept[5000]));
+        QCOMPARE(columnTexts(&model, 0).size(), int(kept.size()));
     }
 
     void modelShowsHeadersAndHoldsNothingForAnEmptyListing() {
@@ -145,7 +340,6 @@ private slots:
         BillListModel model(*db);
         model.load({BillSearch::Cashier, QStringLiteral("nobody")});
         QCOMPARE(model.rowCount(), 0);
-        QVERIFY(!model.canFetchMore({}));
         QCOMPARE(model.columnCount(), 21);
         QCOMPARE(model.headerData(8, Qt::Horizontal).toString(), QStringLiteral("Strat Time"));
         QCOMPARE(model.headerData(7, Qt::Horizontal).toString(),
@@ -169,18 +363,22 @@ private slots:
         QCOMPARE(model.index(2, 18).data().toString(), QStringLiteral("100"));
     }
 
-    // A page that is exactly full is followed by an empty fetch, which ends the listing.
-    void modelEndsOnAnExactlyFullPage() {
+    void modelEndsOnTheLastBillOfAFullPage_data() {
+        QTest::addColumn<int>("bills");
+        QTest::newRow("one full page") << BillListModel::kPageSize;
+        QTest::newRow("one more") << BillListModel::kPageSize + 1;
+    }
+    void modelEndsOnTheLastBillOfAFullPage() {
+        QFETCH(int, bills);
         TempShop shop;
         auto db = shop.open();
-        addSampleBills(*db, BillListModel::kPageSize);
+        addSampleBills(*db, bills);
         BillListModel model(*db);
         model.load({});
-        QCOMPARE(model.rowCount(), BillListModel::kPageSize);
-        QVERIFY(model.canFetchMore({}));
-        model.fetchMore({});
-        QCOMPARE(model.rowCount(), BillListModel::kPageSize);
-        QVERIFY(!model.canFetchMore({}));
+        QCOMPARE(model.rowCount(), bills);
+        QCOMPARE(model.index(bills - 1, 0).data().toString(), QString::number(bills));
+        QVERIFY(!model.index(bills, 0).isValid());
+        QCOMPARE(model.billNoAt(bills), std::nullopt);
     }
 
 private:

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTime>
 
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
@@ -102,10 +103,23 @@ private slots:
             "Total",       "Discount", "Sub Total",         "Cash",           "Balance",
             "Reference"};
         QCOMPARE(view->model()->columnCount(), 21);
+        const QFontMetrics headerFont(view->horizontalHeader()->font());
         for (int column = 0; column < 21; ++column) {
             QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
-            QCOMPARE(view->horizontalHeader()->sectionSize(column), twipsX(log, 1000));
+            const int width = view->horizontalHeader()->sectionSize(column);
+            QVERIFY(width >= twipsX(log, 1000));
+            QVERIFY2(width > headerFont.horizontalAdvance(headers[column]),
+                     qPrintable(headers[column]));
         }
+        QCOMPARE(view->horizontalHeader()->defaultAlignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignLeft);
+        // A whole date and a whole time of day fit their columns.
+        const QFontMetrics cellFont(view->font());
+        QVERIFY(view->horizontalHeader()->sectionSize(3) >
+                cellFont.horizontalAdvance(timetext::shortDateText(QDate(2028, 12, 28))));
+        for (int column : {4, 8, 9})
+            QVERIFY(view->horizontalHeader()->sectionSize(column) >
+                    cellFont.horizontalAdvance(timetext::timeOfDayText(QTime(22, 58, 58))));
         QVERIFY(!view->isSortingEnabled());
         QVERIFY(!view->horizontalHeader()->sectionsClickable());
         QCOMPARE(editDelete(log), kOff);
@@ -399,19 +413,161 @@ private slots:
         QCOMPARE(cornerGap(), gapBefore);
     }
 
-    void aLargeListOpensWithOnePageAndGrowsWhenScrolled() {
+    // The end of a large book is one key press away, and what is selected there is what goes.
+    void theLastBillIsReachedAndDeleted_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("ctrl+end") << int(Qt::Key_End) << int(Qt::ControlModifier);
+        QTest::newRow("end") << int(Qt::Key_End) << int(Qt::NoModifier);
+    }
+    void theLastBillIsReachedAndDeleted() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         TempShop shop;
         auto db = shop.open();
-        addSampleBills(*db, 5000);
+        addSampleBills(*db, 3000);
+        ScriptedMessageBoxes boxes;
         frmLog* log = openLog(*db);
-        QApplication::processEvents();
         QTableView* view = list(log);
-        QCOMPARE(view->model()->rowCount(), BillListModel::kPageSize);
-        QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("1"));
-        view->scrollToBottom();
+        QCOMPARE(view->model()->rowCount(), 3000);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().row(), 2999);
+        QCOMPARE(selected.first().data().toString(), QStringLiteral("3000"));
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(selected.first())));
+        QCOMPARE(view->horizontalScrollBar()->value(), 0);
+        QCOMPARE(editDelete(log), kOn);
+
+        boxes.answerNext(Answer::Yes);
+        click(log, "cmdDelete");
+        QVERIFY(!bills::find(*db, 3000));
+        QVERIFY(bills::find(*db, 2999));
+        QCOMPARE(view->model()->rowCount(), 2999);
+        // The cashier stays at the end of the book.
         QApplication::processEvents();
-        QVERIFY(view->model()->rowCount() > BillListModel::kPageSize);
-        QVERIFY(view->model()->rowCount() < 5000);
+        QVERIFY(view->rowAt(view->viewport()->height() - 2) >= 2990);
+
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(view->selectionModel()->selectedRows().value(0).data().toString(),
+                 QStringLiteral("2999"));
+        QTest::keyClick(view, Qt::Key_Home, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(view->selectionModel()->selectedRows().value(0).data().toString(),
+                 QStringLiteral("1"));
+    }
+
+    // The scroll bar spans every bill from the start, so its end is the book's end.
+    void theScrollBarReachesTheLastBill_data() {
+        QTest::addColumn<bool>("dragged");
+        QTest::newRow("scroll bar dragged") << true;
+        QTest::newRow("scrollToBottom") << false;
+    }
+    void theScrollBarReachesTheLastBill() {
+        QFETCH(bool, dragged);
+        TempShop shop;
+        auto db = shop.open();
+        addSampleBills(*db, 3000);
+        frmLog* log = openLog(*db);
+        QTableView* view = list(log);
+        QScrollBar* bar = view->verticalScrollBar();
+        QApplication::processEvents();
+        const int visibleRows = view->rowAt(view->viewport()->height() - 1) + 1;
+        QVERIFY(visibleRows > 0);
+        QVERIFY(bar->maximum() >= 3000 - visibleRows);
+        if (dragged) {
+            bar->setSliderDown(true);
+            bar->setSliderPosition(bar->maximum());
+            bar->setSliderDown(false);
+        } else {
+            view->scrollToBottom();
+        }
+        QApplication::processEvents();
+        const int lastShown = view->rowAt(view->viewport()->height() - 2);
+        QCOMPARE(lastShown, 2999);
+        QCOMPARE(view->model()->index(lastShown, 0).data().toString(), QStringLiteral("3000"));
+    }
+
+    void enterInAFilterBoxSearches_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("bill no") << "txtBillNo"
+                                 << "5" << QStringList{"5"};
+        QTest::newRow("cashier") << "txtCashier"
+                                 << "O'Brien" << QStringList{"2"};
+        QTest::newRow("customer") << "txtCustomer"
+                                  << "O'Neil" << QStringList{"3", "5"};
+        QTest::newRow("computer") << "txtComputer"
+                                  << "PC'7" << QStringList{"4"};
+        QTest::newRow("package") << "txtPackage"
+                                 << "Night 'n' Day" << QStringList{"5"};
+        QTest::newRow("date") << "dtpDate"
+                              << "2024-03-02" << QStringList{"4"};
+    }
+    void enterInAFilterBoxSearches() {
+        QFETCH(QString, input);
+        QFETCH(QString, value);
+        QFETCH(QStringList, expected);
+        TempShop shop;
+        auto db = shop.open();
+        addSearchBills(*db);
+        ScriptedMessageBoxes boxes;
+        frmLog* log = openLog(*db);
+        QWidget* field = log->findChild<QWidget*>(input);
+        field->setFocus();
+        if (auto* picker = qobject_cast<QDateEdit*>(field))
+            picker->setDate(QDate::fromString(value, Qt::ISODate));
+        else
+            QTest::keyClicks(field, value);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(listed(log), expected);
+        QTest::keyClick(field, Qt::Key_Enter);
+        QCOMPARE(listed(log), expected);
+        QVERIFY(log->isVisible());
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    void escapeClosesTheLogLikeCancel() {
+        TempShop shop;
+        auto db = shop.open();
+        addSearchBills(*db);
+        QPointer<frmLog> log = openLog(*db);
+        auto* field = log->findChild<QLineEdit*>(QStringLiteral("txtCustomer"));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("O'Neil"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        deleteLaterNow();
+        QVERIFY(!log);
+    }
+
+    // A search or View All starts at the first bill and the left edge, bill number in view.
+    void aNewListingShowsItsFirstBillNumber_data() {
+        QTest::addColumn<QString>("searchButton");
+        QTest::newRow("search") << "cmdCashier";
+        QTest::newRow("view all") << "cmdViewAll";
+    }
+    void aNewListingShowsItsFirstBillNumber() {
+        QFETCH(QString, searchButton);
+        TempShop shop;
+        auto db = shop.open();
+        addSampleBills(*db, 1000);
+        frmLog* log = openLog(*db);
+        QTableView* view = list(log);
+        QApplication::processEvents();
+        view->scrollToBottom();
+        QScrollBar* across = view->horizontalScrollBar();
+        across->setValue(across->maximum());
+        QVERIFY(across->value() > 0);
+        QVERIFY(view->rowAt(0) > 0);
+        log->findChild<QLineEdit*>(QStringLiteral("txtCashier"))->setText(QStringLiteral("admin"));
+        click(log, qPrintable(searchButton));
+        QApplication::processEvents();
+        QCOMPARE(view->model()->rowCount(), 1000);
+        QCOMPARE(across->value(), 0);
+        QCOMPARE(view->rowAt(0), 0);
+        QCOMPARE(view->columnViewportPosition(0), 0);
     }
 
     void theDeskOpensTheLogThroughItsSeam() {
