@@ -156,7 +156,8 @@ std::optional<qint64> frmLog::selectedBillNo() const {
 }
 
 // Every column at least its designed width, and wide enough for its header and, where a column
-// holds a date or a time of day, for the longest such text.
+// holds a date or a time of day, for the longest such text. Times are measured in this system's
+// form and in the 12-hour form, which bills written under another locale may carry.
 void frmLog::setColumnWidths() {
     QHeaderView* header = ui->lisData->horizontalHeader();
     const int designed = twipsToPixels(kColumnWidthTwips, logicalDpiX());
@@ -164,21 +165,26 @@ void frmLog::setColumnWidths() {
                               style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
     const int cellPadding =
         2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ui->lisData) + 1) + 4;
-    const QString date = timetext::shortDateText(QDate(2088, 12, 28));
-    const QString time = timetext::timeOfDayText(QTime(22, 58, 58));
     const QFontMetrics headerFont(header->font());
     const QFontMetrics cellFont(ui->lisData->font());
+    const auto widest = [&cellFont](const QStringList& texts) {
+        int width = 0;
+        for (const QString& text : texts)
+            width = std::max(width, cellFont.horizontalAdvance(text));
+        return width;
+    };
+    const int dateWidth = widest({timetext::shortDateText(QDate(2088, 12, 28))});
+    const int timeWidth =
+        widest({timetext::timeOfDayText(QTime(22, 58, 58)), QStringLiteral("10:58:58 PM")});
     const QStringList& headers = BillListModel::headers();
     for (int column = 0; column < headers.size(); ++column) {
         int width =
             std::max(designed, headerFont.horizontalAdvance(headers[column]) + headerPadding);
-        const QString sample = column == kBillDateColumn ? date
-                               : std::find(std::begin(kTimeColumns), std::end(kTimeColumns),
-                                           column) != std::end(kTimeColumns)
-                                   ? time
-                                   : QString();
-        if (!sample.isEmpty())
-            width = std::max(width, cellFont.horizontalAdvance(sample) + cellPadding);
+        if (column == kBillDateColumn)
+            width = std::max(width, dateWidth + cellPadding);
+        if (std::find(std::begin(kTimeColumns), std::end(kTimeColumns), column) !=
+            std::end(kTimeColumns))
+            width = std::max(width, timeWidth + cellPadding);
         header->resizeSection(column, width);
     }
 }

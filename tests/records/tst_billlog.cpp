@@ -117,9 +117,11 @@ private slots:
         const QFontMetrics cellFont(view->font());
         QVERIFY(view->horizontalHeader()->sectionSize(3) >
                 cellFont.horizontalAdvance(timetext::shortDateText(QDate(2028, 12, 28))));
-        for (int column : {4, 8, 9})
-            QVERIFY(view->horizontalHeader()->sectionSize(column) >
-                    cellFont.horizontalAdvance(timetext::timeOfDayText(QTime(22, 58, 58))));
+        for (int column : {4, 8, 9}) {
+            const int width = view->horizontalHeader()->sectionSize(column);
+            QVERIFY(width > cellFont.horizontalAdvance(timetext::timeOfDayText(QTime(22, 58, 58))));
+            QVERIFY(width > cellFont.horizontalAdvance(QStringLiteral("10:58:58 PM")));
+        }
         QVERIFY(!view->isSortingEnabled());
         QVERIFY(!view->horizontalHeader()->sectionsClickable());
         QCOMPARE(editDelete(log), kOff);
