@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // Records every message box and answers from a script (Ok, or Yes when none is scripted).
 class ScriptedMessageBoxes : public MessageBoxes::Backend {
@@ -13,6 +14,8 @@ public:
         MessageBoxes::Icon icon;
         QString text;
         MessageBoxes::Buttons buttons;
+        // The button Enter would press.
+        MessageBoxes::Answer defaultButton;
         QString focusedAtShow;
     };
 
@@ -20,9 +23,12 @@ public:
     ~ScriptedMessageBoxes() override { MessageBoxes::install(nullptr); }
 
     void answerNext(MessageBoxes::Answer answer) { script_.append(answer); }
+    // The next box is answered as Enter answers it: with its default button.
+    void pressEnterNext() { script_.append(std::nullopt); }
 
     MessageBoxes::Answer show(QWidget*, const QString& title, MessageBoxes::Icon icon,
-                              const QString& text, MessageBoxes::Buttons buttons) override;
+                              const QString& text, MessageBoxes::Buttons buttons,
+                              MessageBoxes::Answer defaultButton) override;
 
     QList<Shown> shown;
 
@@ -30,5 +36,5 @@ public:
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 
 private:
-    QList<MessageBoxes::Answer> script_;
+    QList<std::optional<MessageBoxes::Answer>> script_;
 };
