@@ -39,29 +39,34 @@ bool offers(Buttons buttons, Answer answer) {
     return false;
 }
 
-// The joiners only steer line breaking; a copied text carries each address as written.
+// Shows the text with its addresses joined. Ctrl+C copies the text as written, joiners left
+// out, so a copied address works where it is pasted.
 class Box : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    Box(QWidget* parent, QString text) : QMessageBox(parent), text_(std::move(text)) {
+        setTextFormat(Qt::PlainText);
+        setText(withUnbreakableAddresses(text_));
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        QMessageBox::keyPressEvent(event);
         if (event->matches(QKeySequence::Copy)) {
-            QClipboard* clipboard = QGuiApplication::clipboard();
-            clipboard->setText(clipboard->text().remove(kWordJoiner));
+            QGuiApplication::clipboard()->setText(text_);
+            return;
         }
+        QMessageBox::keyPressEvent(event);
     }
+
+private:
+    QString text_;
 };
 
 class RealBoxes : public Backend {
 public:
     Answer show(QWidget* parent, const QString& title, Icon icon, const QString& text,
                 Buttons buttons, Answer defaultButton) override {
-        Box box(parent);
+        Box box(parent, text);
         box.setWindowTitle(title);
-        box.setTextFormat(Qt::PlainText);
-        box.setText(withUnbreakableAddresses(text));
         switch (icon) {
         case Icon::Exclamation:
             box.setIcon(QMessageBox::Warning);

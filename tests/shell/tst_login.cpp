@@ -187,11 +187,13 @@ private slots:
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
         typeAndLogin(QStringLiteral("Kim"), QStringLiteral("pass"));
-        boxes.answerNext(Answer::No);
+        // Enter answers No: a stray key after the close box keeps the till running.
+        boxes.answerNext(ScriptedMessageBoxes::Enter);
         QVERIFY(!mainWindow->close());
         QCOMPARE(boxes.last().text, QStringLiteral("Are you sure do you want to exit?"));
         QCOMPARE(boxes.last().icon, Icon::Question);
         QCOMPARE(boxes.last().buttons, MessageBoxes::Buttons::YesNo);
+        QCOMPARE(boxes.last().defaultButton, Answer::No);
         QVERIFY(mainWindow->isVisible());
         QCOMPARE(globals().LoggedInUser, QStringLiteral("Kim"));
         QCOMPARE(ends.count, 0);

@@ -22,9 +22,11 @@ public:
     ScriptedMessageBoxes() { MessageBoxes::install(this); }
     ~ScriptedMessageBoxes() override { MessageBoxes::install(nullptr); }
 
-    void answerNext(MessageBoxes::Answer answer) { script_.append(answer); }
-    // The next box is answered as Enter answers it: with its default button.
-    void pressEnterNext() { script_.append(std::nullopt); }
+    // A scripted answer: a button, or Enter, which presses the box's default button.
+    using Reply = std::optional<MessageBoxes::Answer>;
+    static constexpr Reply Enter = std::nullopt;
+
+    void answerNext(Reply reply) { script_.append(reply); }
 
     MessageBoxes::Answer show(QWidget*, const QString& title, MessageBoxes::Icon icon,
                               const QString& text, MessageBoxes::Buttons buttons,
@@ -36,5 +38,5 @@ public:
     QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
 
 private:
-    QList<std::optional<MessageBoxes::Answer>> script_;
+    QList<Reply> script_;
 };
