@@ -26,8 +26,8 @@ public:
 Answer safeDefault(Buttons buttons);
 
 // Shows a box titled "Quillmere 1.0" and returns the button pressed. Enter presses
-// defaultButton, or the safe default when none is named: Enter alone never deletes, cancels a
-// usage or ends the program.
+// defaultButton when the box offers it, else the safe default: Enter alone never deletes,
+// cancels a usage or ends the program.
 Answer show(QWidget* parent, Icon icon, const QString& text, Buttons buttons = Buttons::Ok,
             std::optional<Answer> defaultButton = std::nullopt);
 

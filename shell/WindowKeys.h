@@ -9,9 +9,9 @@ class QWidget;
 
 // Escape and Enter for a window, as a dialog has them. Escape presses the window's Cancel, or
 // closes the window as its close box does where it has no Cancel. Enter presses a push button
-// that holds the focus, else the button named for the part of the window the focus is in, and
-// does nothing elsewhere. Only keys the focused control leaves unused arrive here, so an open
-// drop-down list still takes its own Escape and Enter.
+// that holds the focus, else the button named for the fields the focus is in, and does nothing
+// elsewhere. Only keys the focused control leaves unused arrive here, so an open drop-down list
+// still takes its own Escape and Enter.
 class WindowKeys : public QObject {
     Q_OBJECT
 public:
