@@ -3,12 +3,14 @@
 
 #include "admin/AboutLinks.h"
 #include "admin/UrlOpener.h"
+#include "shell/WindowKeys.h"
 
 #include <QMouseEvent>
 
 frmAbout::frmAbout() : QWidget(nullptr), ui(new Ui::frmAbout) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    WindowKeys::install(this);
     for (const AboutLink& link : aboutLinks()) {
         auto* label = findChild<LinkLabel*>(link.objectName);
         label->setToolTip(link.toolTip);

@@ -4,6 +4,7 @@
 #include "admin/PackageCatalog.h"
 #include "shell/AppExit.h"
 #include "shell/MessageBoxes.h"
+#include "shell/WindowKeys.h"
 #include "store/Globals.h"
 #include "store/StoreError.h"
 
@@ -18,6 +19,9 @@ frmAddPackage::frmAddPackage(Database& db) : QWidget(nullptr), ui(new Ui::frmAdd
     connect(ui->cmdAdd, &QPushButton::clicked, this, &frmAddPackage::cmdAdd_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmAddPackage::cmdCancel_Click);
     ui->cmdCancel->installEventFilter(this);
+    WindowKeys::install(this, ui->cmdCancel)
+        .enter(ui->cmdAdd,
+               {ui->txtID, ui->txtPackageName, ui->txtCharge, ui->txtDiscount, ui->txtNotes});
 
     ui->lblCharge->setText(PackageForm::chargeLabelText());
     std::optional<qint64> proposed;

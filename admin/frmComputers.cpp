@@ -4,6 +4,7 @@
 #include "admin/CatalogListModel.h"
 #include "admin/ComputerCatalog.h"
 #include "shell/MessageBoxes.h"
+#include "shell/WindowKeys.h"
 #include "store/Globals.h"
 #include "store/StoreError.h"
 
@@ -49,6 +50,9 @@ frmComputers::frmComputers(Database& db)
     connect(ui->cmdClear, &QPushButton::clicked, this, &frmComputers::cmdClear_Click);
     connect(ui->cmdUpdate, &QPushButton::clicked, this, &frmComputers::cmdUpdate_Click);
     connect(ui->cmdDelete, &QPushButton::clicked, this, &frmComputers::cmdDelete_Click);
+    WindowKeys::install(this)
+        .enter(ui->cmdUpdate, {ui->txtComputerNo, ui->cmbStatus})
+        .enter(ui->cmdAdd, {ui->txtComputerNoNew, ui->cmbStatusNew});
 
     const QStringList words = {QString::fromLatin1(computercatalog::kAvailable),
                                QString::fromLatin1(computercatalog::kBusy)};
@@ -176,7 +180,7 @@ void frmComputers::UpdateDB() {
 void frmComputers::cmdDelete_Click() {
     if (MessageBoxes::show(this, Icon::Question,
                            QStringLiteral("Are you sure you want to delete the selected computer?"),
-                           Buttons::YesNo) != Answer::Yes)
+                           Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     try {
         const ComputerChange change =

@@ -5,6 +5,7 @@
 #include "admin/PackageCatalog.h"
 #include "admin/frmAddPackage.h"
 #include "shell/MessageBoxes.h"
+#include "shell/WindowKeys.h"
 #include "store/Globals.h"
 #include "store/StoreError.h"
 
@@ -44,6 +45,8 @@ frmPackages::frmPackages(Database& db)
     connect(ui->cmdUpdate, &QPushButton::clicked, this, &frmPackages::cmdUpdate_Click);
     connect(ui->cmdDelete, &QPushButton::clicked, this, &frmPackages::cmdDelete_Click);
     connect(ui->cmdAdd, &QPushButton::clicked, this, &frmPackages::cmdAdd_Click);
+    WindowKeys::install(this).enter(
+        ui->cmdUpdate, {ui->txtPackageName, ui->txtCharge, ui->txtDiscount, ui->txtNotes});
 
     ui->lblCharge->setText(PackageForm::chargeLabelText());
     ui->cmdAdd->setEnabled(globals().IsSuperAdmin);
@@ -129,7 +132,7 @@ void frmPackages::UpdateDB() {
 void frmPackages::cmdDelete_Click() {
     if (MessageBoxes::show(this, Icon::Question,
                            QStringLiteral("Are you sure you want to delete the selected package?"),
-                           Buttons::YesNo) != Answer::Yes)
+                           Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     try {
         const PackageChange change = packagecatalog::remove(db_, selected_, globals().IsSuperAdmin);

@@ -6,6 +6,7 @@
 #include "admin/frmAbout.h"
 #include "shell/AppExit.h"
 #include "shell/MessageBoxes.h"
+#include "shell/WindowKeys.h"
 #include "store/Settings.h"
 #include "store/StoreError.h"
 
@@ -20,6 +21,7 @@ frmSettings::frmSettings(Database& db, QString programDir)
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmSettings::cmdCancel_Click);
     connect(ui->cmdHelp, &QPushButton::clicked, this, &frmSettings::cmdHelp_Click);
     connect(ui->cmdAbout, &QPushButton::clicked, this, &frmSettings::cmdAbout_Click);
+    WindowKeys::install(this, ui->cmdCancel).enter(ui->cmdSave, {ui->tabSettings});
 
     std::optional<SettingsRecord> record;
     try {

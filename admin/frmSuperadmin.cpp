@@ -2,6 +2,7 @@
 #include "ui_frmSuperadmin.h"
 
 #include "shell/MessageBoxes.h"
+#include "shell/WindowKeys.h"
 #include "store/AppConfig.h"
 
 #include <QCloseEvent>
@@ -13,6 +14,8 @@ frmSuperadmin::frmSuperadmin(Database& db, QString programDir)
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui->cmdTrial, &QPushButton::clicked, this, &frmSuperadmin::cmdTrial_Click);
+    // Escape closes like the close box, which waits while a mail is going out.
+    WindowKeys::install(this);
 }
 
 frmSuperadmin::~frmSuperadmin() = default;

@@ -2,6 +2,7 @@
 #include "ui_frmUsers.h"
 
 #include "shell/MessageBoxes.h"
+#include "shell/WindowKeys.h"
 #include "store/Globals.h"
 #include "store/StoreError.h"
 #include "store/Users.h"
@@ -31,6 +32,14 @@ frmUsers::frmUsers(Database& db) : QWidget(nullptr), ui(new Ui::frmUsers), db_(d
     connect(ui->cmdEUsername, &QPushButton::clicked, this, &frmUsers::cmdEUsername_Click);
     connect(ui->cmdEPassword, &QPushButton::clicked, this, &frmUsers::cmdEPassword_Click);
     connect(ui->cmdDeleteUser, &QPushButton::clicked, this, &frmUsers::cmdDeleteUser_Click);
+    // Enter presses the button beside the field; Delete User is never pressed by it.
+    WindowKeys::install(this)
+        .enter(ui->cmdUsername, {ui->txtUsername})
+        .enter(ui->cmdPassword, {ui->txtOldPassword, ui->txtNewPassword})
+        .enter(ui->cmdUpdate, {ui->txtEmail})
+        .enter(ui->cmdEUsername, {ui->txtEUsername})
+        .enter(ui->cmdEPassword, {ui->txtEOldPassword, ui->txtENewPassword})
+        .enter(ui->cmdAddUser, {ui->txtAUsername, ui->txtAPassword});
 
     ui->txtUsername->setText(globals().LoggedInUser);
     try {
@@ -214,7 +223,7 @@ void frmUsers::cmdEPassword_Click() {
 void frmUsers::cmdDeleteUser_Click() {
     if (MessageBoxes::show(this, Icon::Question,
                            QStringLiteral("Are you sure you want to delete the selected user?"),
-                           Buttons::YesNo) != Answer::Yes)
+                           Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     if (!attempt([this] { return accounts::deleteUser(db_, selectedUser_); }))
         return;

@@ -8,6 +8,7 @@
 #include "billing/UsageTime.h"
 #include "shell/AppExit.h"
 #include "shell/MessageBoxes.h"
+#include "shell/WindowKeys.h"
 #include "store/Clock.h"
 #include "store/Counters.h"
 #include "store/Globals.h"
@@ -55,6 +56,8 @@ frmCheckout::frmCheckout(Database& db)
     connect(ui->cmdSave, &QPushButton::clicked, this, &frmCheckout::cmdSave_Click);
     connect(ui->cmdSavePrint, &QPushButton::clicked, this, &frmCheckout::cmdSavePrint_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmCheckout::cmdCancel_Click);
+    // Enter in a field saves nothing: a bill is stored only by a press of Save itself.
+    WindowKeys::install(this, ui->cmdCancel);
     for (Amount field : kEditableAmounts)
         connect(fieldFor(field), &QLineEdit::textChanged, this,
                 [this, field] { amountChanged(field); });

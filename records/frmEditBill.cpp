@@ -4,6 +4,7 @@
 #include "billing/ReceiptPrinter.h"
 #include "records/Twips.h"
 #include "shell/MessageBoxes.h"
+#include "shell/WindowKeys.h"
 #include "store/Bills.h"
 #include "store/StoreError.h"
 
@@ -23,6 +24,9 @@ frmEditBill::frmEditBill(Database& db) : QWidget(nullptr), ui(new Ui::frmEditBil
     connect(ui->cmdPrint, &QPushButton::clicked, this, &frmEditBill::cmdPrint_Click);
     connect(ui->cmdUpdate, &QPushButton::clicked, this, &frmEditBill::cmdUpdate_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmEditBill::cmdCancel_Click);
+    // Enter in a field asks the update question, whose own default stores nothing.
+    WindowKeys::install(this, ui->cmdCancel)
+        .enter(ui->cmdUpdate, {ui->grpBillDetails, ui->grpPackageDetails, ui->grpTransaction});
 }
 
 frmEditBill::~frmEditBill() = default;
@@ -66,7 +70,7 @@ void frmEditBill::cmdUpdate_Click() {
         this, Icon::Question,
         QStringLiteral("Are you sure you want to update this bill? (Warning! Brackwell Quillmere "
                        "system is not responsible for this edit.)"),
-        Buttons::YesNoCancel);
+        Buttons::YesNoCancel, Answer::Cancel);
     if (answer == Answer::No) {
         close();
         return;

@@ -226,7 +226,7 @@ void frmLog::cmdDelete_Click() {
         return;
     if (MessageBoxes::show(this, Icon::Question,
                            QStringLiteral("Are you sure you want to delete the selected bill?"),
-                           Buttons::YesNo) != Answer::Yes)
+                           Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     try {
         bills::remove(db_, *billNo);

@@ -4,6 +4,7 @@
 #include "records/DayReport.h"
 #include "records/Twips.h"
 #include "shell/MessageBoxes.h"
+#include "shell/WindowKeys.h"
 #include "store/Clock.h"
 #include "store/Globals.h"
 #include "store/StoreError.h"
@@ -11,6 +12,7 @@
 frmStatus::frmStatus(Database& db) : QWidget(nullptr), ui(new Ui::frmStatus) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    WindowKeys::install(this);
 
     QFont windowFont(QStringLiteral("Calibri"));
     windowFont.setPointSizeF(9.75);

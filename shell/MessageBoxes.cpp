@@ -2,18 +2,71 @@
 
 #include "store/AppConfig.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace MessageBoxes {
 namespace {
 
+constexpr QChar kWordJoiner(0x2060);
+
+QMessageBox::StandardButton standardButton(Answer answer) {
+    switch (answer) {
+    case Answer::Ok:
+        return QMessageBox::Ok;
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    }
+    return QMessageBox::NoButton;
+}
+
+bool offers(Buttons buttons, Answer answer) {
+    switch (buttons) {
+    case Buttons::Ok:
+        return answer == Answer::Ok;
+    case Buttons::YesNo:
+        return answer == Answer::Yes || answer == Answer::No;
+    case Buttons::YesNoCancel:
+        return answer != Answer::Ok;
+    }
+    return false;
+}
+
+// Shows the text with its addresses joined. Ctrl+C copies the text as written, joiners left
+// out, so a copied address works where it is pasted.
+class Box : public QMessageBox {
+public:
+    Box(QWidget* parent, QString text) : QMessageBox(parent), text_(std::move(text)) {
+        setTextFormat(Qt::PlainText);
+        setText(withUnbreakableAddresses(text_));
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(text_);
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+private:
+    QString text_;
+};
+
 class RealBoxes : public Backend {
 public:
     Answer show(QWidget* parent, const QString& title, Icon icon, const QString& text,
-                Buttons buttons) override {
-        QMessageBox box(parent);
+                Buttons buttons, Answer defaultButton) override {
+        Box box(parent, text);
         box.setWindowTitle(title);
-        box.setText(text);
         switch (icon) {
         case Icon::Exclamation:
             box.setIcon(QMessageBox::Warning);
@@ -39,6 +92,7 @@ public:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
         }
+        box.setDefaultButton(standardButton(defaultButton));
         switch (box.exec()) {
         case QMessageBox::Yes:
             return Answer::Yes;
@@ -57,9 +111,24 @@ Backend* installed = nullptr;
 
 } // namespace
 
-Answer show(QWidget* parent, Icon icon, const QString& text, Buttons buttons) {
+Answer safeDefault(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::YesNoCancel:
+        return Answer::Cancel;
+    }
+    return Answer::Ok;
+}
+
+Answer show(QWidget* parent, Icon icon, const QString& text, Buttons buttons,
+            std::optional<Answer> defaultButton) {
+    const Answer enter =
+        defaultButton && offers(buttons, *defaultButton) ? *defaultButton : safeDefault(buttons);
     Backend& backend = installed ? *installed : realBoxes;
-    return backend.show(parent, QString::fromLatin1(kTitle), icon, text, buttons);
+    return backend.show(parent, QString::fromLatin1(kTitle), icon, text, buttons, enter);
 }
 
 void install(Backend* backend) {
@@ -75,6 +144,25 @@ QString systemErrorText(const QString& code) {
 QString supportErrorText(const QString& code) {
     return QStringLiteral("System Error! Error Code = %1. Visit '%2' for more information.")
         .arg(code, QString::fromLatin1(kSupportAddress));
+}
+
+QString withUnbreakableAddresses(const QString& text) {
+    static const QRegularExpression address(QStringLiteral(R"(\b[a-z][a-z0-9+.-]*://[^\s'"]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString result;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : address.globalMatch(text)) {
+        result += QStringView(text).mid(done, match.capturedStart() - done);
+        const QStringView found = match.capturedView();
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            if (i > 0 && !found[i].isLowSurrogate())
+                result += kWordJoiner;
+            result += found[i];
+        }
+        done = match.capturedEnd();
+    }
+    result += QStringView(text).mid(done);
+    return result;
 }
 
 } // namespace MessageBoxes

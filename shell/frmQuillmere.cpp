@@ -183,7 +183,7 @@ void frmQuillmere::cmdCancel_Click() {
         return;
     if (MessageBoxes::show(this, Icon::Question,
                            QStringLiteral("Are you sure do you want to cancel this bill?"),
-                           Buttons::YesNo) != Answer::Yes)
+                           Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     CancelOutcome outcome;
     try {
@@ -299,8 +299,8 @@ void frmQuillmere::closeEvent(QCloseEvent* event) {
         return;
     }
     if (MessageBoxes::show(this, Icon::Question,
-                           QStringLiteral("Are you sure do you want to exit?"),
-                           Buttons::YesNo) != Answer::Yes) {
+                           QStringLiteral("Are you sure do you want to exit?"), Buttons::YesNo,
+                           Answer::No) != Answer::Yes) {
         event->ignore();
         return;
     }

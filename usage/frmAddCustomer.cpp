@@ -4,6 +4,7 @@
 #include "billing/TimeText.h"
 #include "shell/AppExit.h"
 #include "shell/MessageBoxes.h"
+#include "shell/WindowKeys.h"
 #include "store/Computers.h"
 #include "store/Globals.h"
 #include "store/Packages.h"
@@ -18,6 +19,8 @@ frmAddCustomer::frmAddCustomer(Database& db)
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui->cmdAdd, &QPushButton::clicked, this, &frmAddCustomer::cmdAdd_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmAddCustomer::cmdCancel_Click);
+    WindowKeys::install(this, ui->cmdCancel)
+        .enter(ui->cmdAdd, {ui->txtName, ui->cmbComputer, ui->cmbPackage, ui->txtTime});
 
     ui->txtTime->setText(globals().CurrentTimeText);
     loadLists();

@@ -10,6 +10,7 @@
 #include "tests/support/CatalogFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,7 @@ using namespace catalogfixtures;
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
+using Reply = ScriptedMessageBoxes::Reply;
 
 namespace {
 const QString kInvalid = QStringLiteral("Invalid Computer No! Please enter a valid computer no.");
@@ -372,14 +374,47 @@ private slots:
         QCOMPARE(stored(*db), QStringList({"PC0=1", "PC1=0"}));
     }
 
-    void deleteAsksFirst_data() {
-        QTest::addColumn<Answer>("answer");
+    // Each group's fields have their own button: Update for Details, Add for Add New Computer.
+    void enterPressesTheButtonOfTheFieldsGroup_data() {
+        QTest::addColumn<QString>("focus");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("yes") << Answer::Yes << QStringList({"PC2=1"});
-        QTest::newRow("no") << Answer::No << QStringList({"O'Neil=1", "PC2=1"});
+        QTest::addColumn<QString>("message");
+        const QStringList updated = {"O'Neil=1", "PC9=0"};
+        const QStringList added = {"O'Neil=1", "PC2=1", "PC5=1"};
+        const QString done = QStringLiteral("Computer details sucessfully updated!");
+        QTest::newRow("Details, number") << "txtComputerNo" << updated << done;
+        QTest::newRow("Details, status") << "cmbStatus" << updated << done;
+        QTest::newRow("Add New Computer, number") << "txtComputerNoNew" << added << "";
+        QTest::newRow("Add New Computer, status") << "cmbStatusNew" << added << "";
+        QTest::newRow("the list") << "lisComputers" << QStringList({"O'Neil=1", "PC2=1"}) << "";
+    }
+    void enterPressesTheButtonOfTheFieldsGroup() {
+        QFETCH(QString, focus);
+        QFETCH(QStringList, after);
+        QFETCH(QString, message);
+        store({"O'Neil=1", "PC2=1"});
+        ScriptedMessageBoxes boxes;
+        frmComputers* window = open(true);
+        QVERIFY(choose(window, "lisComputers", QStringLiteral("PC2")));
+        type(window, "txtComputerNo", QStringLiteral("PC9"));
+        pick(window, "cmbStatus", QStringLiteral("Busy"));
+        type(window, "txtComputerNoNew", QStringLiteral("PC5"));
+        requireChild(window, qPrintable(focus))->setFocus();
+        pressKey(window, Qt::Key_Return);
+        QCOMPARE(stored(*db), after);
+        QCOMPARE(boxes.lastText(), message);
+    }
+
+    void deleteAsksFirst_data() {
+        QTest::addColumn<Reply>("answer");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("yes") << Reply(Answer::Yes) << QStringList({"PC2=1"});
+        QTest::newRow("no") << Reply(Answer::No) << QStringList({"O'Neil=1", "PC2=1"});
+        QTest::newRow("Enter keeps it")
+            << ScriptedMessageBoxes::Enter << QStringList({"O'Neil=1", "PC2=1"});
     }
     void deleteAsksFirst() {
-        QFETCH(Answer, answer);
+        QFETCH(Reply, answer);
         QFETCH(QStringList, after);
         store({"O'Neil=1", "PC2=1"});
         ScriptedMessageBoxes boxes;
@@ -391,6 +426,7 @@ private slots:
         checkBox(boxes.last(), Icon::Question,
                  QStringLiteral("Are you sure you want to delete the selected computer?"),
                  Buttons::YesNo);
+        QCOMPARE(boxes.last().defaultButton, Answer::No);
         QCOMPARE(stored(*db), after);
         const bool deleted = answer == Answer::Yes;
         QCOMPARE(text(window, "txtComputerNo"), deleted ? QString() : QStringLiteral("O'Neil"));

@@ -26,6 +26,7 @@ using namespace catalogfixtures;
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
+using Reply = ScriptedMessageBoxes::Reply;
 
 namespace {
 const QString kInvalidName =
@@ -385,12 +386,13 @@ private slots:
     }
 
     void deleteAsksFirst_data() {
-        QTest::addColumn<Answer>("answer");
-        QTest::newRow("yes") << Answer::Yes;
-        QTest::newRow("no") << Answer::No;
+        QTest::addColumn<Reply>("answer");
+        QTest::newRow("yes") << Reply(Answer::Yes);
+        QTest::newRow("no") << Reply(Answer::No);
+        QTest::newRow("Enter keeps it") << ScriptedMessageBoxes::Enter;
     }
     void deleteAsksFirst() {
-        QFETCH(Answer, answer);
+        QFETCH(Reply, answer);
         storeDayAndNight();
         ScriptedMessageBoxes boxes;
         boxes.answerNext(answer);
@@ -401,6 +403,7 @@ private slots:
         checkBox(boxes.last(), Icon::Question,
                  QStringLiteral("Are you sure you want to delete the selected package?"),
                  Buttons::YesNo);
+        QCOMPARE(boxes.last().defaultButton, Answer::No);
         const bool deleted = answer == Answer::Yes;
         QCOMPARE(stored(*db), deleted ? QStringList({day}) : QStringList({day, night}));
         QCOMPARE(text(window, "txtPackageName"), deleted ? QString() : QStringLiteral("Night"));
@@ -417,7 +420,7 @@ private slots:
         setPackageCounter(*db, 7);
         ScriptedMessageBoxes boxes;
         frmPackages* list = open(true);
-        for (const char* leave : {"cmdCancel", "close box"}) {
+        for (const char* leave : {"cmdCancel", "close box", "Escape"}) {
             frmAddPackage* add = openAdd(list);
             QVERIFY(add);
             QCOMPARE(add->objectName(), QStringLiteral("frmAddPackage"));
@@ -430,6 +433,8 @@ private slots:
             fill(add, QStringLiteral("Unused"), QStringLiteral("1"), QString(), QString());
             if (QLatin1String(leave) == QLatin1String("cmdCancel"))
                 click(add, "cmdCancel");
+            else if (QLatin1String(leave) == QLatin1String("Escape"))
+                pressKey(add, Qt::Key_Escape);
             else
                 add->close();
             QApplication::processEvents();
@@ -477,6 +482,46 @@ private slots:
         frmAddPackage* next = openAdd(list);
         QVERIFY(next);
         QCOMPARE(text(next, "txtID"), QStringLiteral("9"));
+    }
+
+    // Enter in a field adds (Add New Package) or updates (Package List); in the list it does
+    // nothing.
+    void enterInAFieldPressesTheWindowsButton_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("message");
+        const QString student = QStringLiteral("Student|40|5|weekdays");
+        QTest::newRow("Add New Package, name")
+            << true << "txtPackageName" << QStringList({day, night, "3|" + student}) << "";
+        QTest::newRow("Add New Package, notes")
+            << true << "txtNotes" << QStringList({day, night, "3|" + student}) << "";
+        QTest::newRow("Package List, charge")
+            << false << "txtCharge" << QStringList({day, "2|" + student})
+            << "Package details sucessfully updated!";
+        QTest::newRow("Package List, the list itself")
+            << false << "lisPackages" << QStringList({day, night}) << "";
+    }
+    void enterInAFieldPressesTheWindowsButton() {
+        QFETCH(bool, adding);
+        QFETCH(QString, focus);
+        QFETCH(QStringList, after);
+        QFETCH(QString, message);
+        storeDayAndNight();
+        ScriptedMessageBoxes boxes;
+        frmPackages* list = open(true);
+        QVERIFY(choose(list, "lisPackages", QStringLiteral("Night")));
+        QWidget* window = adding ? static_cast<QWidget*>(openAdd(list)) : list;
+        QVERIFY(window);
+        fill(window, QStringLiteral("Student"), QStringLiteral("40"), QStringLiteral("5"),
+             QStringLiteral("weekdays"));
+        requireChild(window, qPrintable(focus))->setFocus();
+        pressKey(window, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(stored(*db), after);
+        QCOMPARE(boxes.lastText(), message);
+        QCOMPARE(visibleWindow<frmAddPackage>(), nullptr);
+        QVERIFY(list->isVisible());
     }
 
     void addRefusals_data() {

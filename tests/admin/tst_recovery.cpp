@@ -317,6 +317,18 @@ private slots:
         QVERIFY(adminRow(*db).oneTimeIsNull);
     }
 
+    // Before a mail goes out Escape closes the window like its close box.
+    void escapeClosesTheWindowBeforeSending() {
+        ScriptedMessageBoxes boxes;
+        QPointer<frmSuperadmin> recovery = openRecovery();
+        QVERIFY(recovery);
+        pressKey(recovery, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!recovery, 5000);
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(adminRow(*db).oneTimeIsNull);
+        QVERIFY(login->isVisible());
+    }
+
     // The server holds its answer: the window keeps running, the button stays hidden and the
     // window stays open until the outcome is known.
     void windowStaysResponsiveWhileSending() {
@@ -334,6 +346,8 @@ private slots:
         QTest::qWait(300);
         QVERIFY(boxes.shown.isEmpty());
         QVERIFY(!recovery->close());
+        pressKey(recovery, Qt::Key_Escape);
+        QCoreApplication::processEvents();
         QVERIFY(recovery->isVisible());
         // The same button on the login window brings the same window forward, not a second send.
         QCOMPARE(openRecovery(), recovery.data());

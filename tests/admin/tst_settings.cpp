@@ -368,6 +368,44 @@ private slots:
         QCOMPARE(desk->windowTitle(), QStringLiteral("Kim's \"Net\" Cafe") + kProEdition);
     }
 
+    // Enter anywhere on the tabs saves, as Save does: checked first, then stored and closed.
+    void enterSavesFromEveryTab_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("shop details") << "txtShopName";
+        QTest::newRow("bill footer") << "txtFooter2";
+        QTest::newRow("a check box") << "chkShopName";
+        QTest::newRow("a rounding option") << "opt3";
+        QTest::newRow("the tabs") << "tabSettings";
+    }
+    void enterSavesFromEveryTab() {
+        QFETCH(QString, focus);
+        open();
+        type("txtShopName", QStringLiteral("Other"));
+        type("txtCurrencyUnit", QString());
+        QWidget* target = child<QWidget>(qPrintable(focus));
+        auto* tabs = child<QTabWidget>("tabSettings");
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(target))
+                tabs->setCurrentIndex(i);
+        }
+        target->setFocus();
+        ScriptedMessageBoxes boxes;
+        pressKey(window, Qt::Key_Return);
+        // The empty currency unit is refused as Save refuses it.
+        QCOMPARE(boxes.lastText(),
+                 QStringLiteral("Invalid Currency Unit! Please enter a valid currency unit."));
+        QCOMPARE(stored().Shopname, QStringLiteral("Corner Cafe"));
+        type("txtCurrencyUnit", QStringLiteral("EUR"));
+        target->setFocus();
+        QPointer<QWidget> closing = window;
+        pressKey(window, Qt::Key_Return);
+        QVERIFY(closedAndDeleted(closing));
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(stored().Shopname, QStringLiteral("Other"));
+        QCOMPARE(stored().CurrencyUnit, QStringLiteral("EUR"));
+        QCOMPARE(desk->windowTitle(), QStringLiteral("Other") + kProEdition);
+    }
+
     void emptyHeaderLinesSwitchTheirBoxesOffForGood_data() {
         QTest::addColumn<QString>("emptied");
         QTest::addColumn<QString>("checkBox");
@@ -433,13 +471,22 @@ private slots:
         QCOMPARE(int(globals().CachedDiscount), cached);
     }
 
+    void cancelClosesWithoutSaving_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape in a field") << true;
+    }
     void cancelClosesWithoutSaving() {
+        QFETCH(bool, escape);
         open();
         type("txtShopName", QStringLiteral("Other"));
         type("txtCurrencyUnit", QString());
         QPointer<QWidget> closing = window;
         ScriptedMessageBoxes boxes;
-        click("cmdCancel");
+        if (escape)
+            pressKey(window, Qt::Key_Escape);
+        else
+            click("cmdCancel");
         QVERIFY(closedAndDeleted(closing));
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(stored().Shopname, QStringLiteral("Corner Cafe"));
@@ -516,6 +563,7 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::newRow("the picture") << "frmAbout";
         QTest::newRow("a caption on the picture") << "lblProduct";
+        QTest::newRow("Escape") << "";
     }
     void aboutClosesOnAClickElsewhere() {
         QFETCH(QString, target);
@@ -524,10 +572,14 @@ private slots:
         click("cmdAbout");
         QPointer<frmAbout> about = visibleWindow<frmAbout>();
         QVERIFY(about);
-        QWidget* where =
-            target == about->objectName() ? about.data() : about->findChild<QWidget*>(target);
-        QVERIFY(where);
-        QTest::mouseClick(where, Qt::LeftButton, {}, QPoint(2, 2));
+        if (target.isEmpty()) {
+            pressKey(about, Qt::Key_Escape);
+        } else {
+            QWidget* where =
+                target == about->objectName() ? about.data() : about->findChild<QWidget*>(target);
+            QVERIFY(where);
+            QTest::mouseClick(where, Qt::LeftButton, {}, QPoint(2, 2));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!about || !about->isVisible(), 5000);
         QVERIFY(opened.urls.isEmpty());
         QVERIFY(window->isVisible());

@@ -463,23 +463,62 @@ private slots:
                  LoginCheck::Outcome::Success);
     }
 
+    // Enter presses the button beside the field, and never deletes: on Delete User itself it
+    // only asks, and Enter on the question keeps the account.
+    void enterPressesTheButtonBesideTheField_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("message");
+        const QString emptyAdd =
+            QStringLiteral("Invalid Username or Password! Please fill fields correctly.");
+        QTest::newRow("own name") << "txtUsername" << taken("admin");
+        QTest::newRow("own old password") << "txtOldPassword" << kWrongOld;
+        QTest::newRow("own new password") << "txtNewPassword" << kWrongOld;
+        QTest::newRow("e-mail") << "txtEmail"
+                                << "Email sucessfully updated!";
+        QTest::newRow("cashier's name") << "txtEUsername" << taken("Kim");
+        QTest::newRow("cashier's old password") << "txtEOldPassword" << kWrongOld;
+        QTest::newRow("cashier's new password") << "txtENewPassword" << kWrongOld;
+        QTest::newRow("new name") << "txtAUsername" << emptyAdd;
+        QTest::newRow("new password") << "txtAPassword" << emptyAdd;
+        QTest::newRow("the list") << "lisUsers"
+                                  << "";
+        QTest::newRow("Delete User holding the focus")
+            << "cmdDeleteUser"
+            << "Are you sure you want to delete the selected user?";
+    }
+    void enterPressesTheButtonBesideTheField() {
+        QFETCH(QString, focus);
+        QFETCH(QString, message);
+        choose(QStringLiteral("Kim"));
+        const QStringList before = accountRows(*db);
+        ScriptedMessageBoxes boxes;
+        boxes.answerNext(ScriptedMessageBoxes::Enter);
+        child<QWidget>(qPrintable(focus))->setFocus();
+        pressKey(window, Qt::Key_Return);
+        QCOMPARE(boxes.lastText(), message);
+        QCOMPARE(boxes.shown.size(), message.isEmpty() ? 0 : 1);
+        QCOMPARE(accountRows(*db), before);
+    }
+
     void deleteAsksFirst_data() {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<ScriptedMessageBoxes::Reply>("answer");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("No keeps the account") << int(Answer::No) << false;
-        QTest::newRow("Yes deletes it") << int(Answer::Yes) << true;
+        QTest::newRow("No keeps the account") << ScriptedMessageBoxes::Reply(Answer::No) << false;
+        QTest::newRow("Enter keeps the account") << ScriptedMessageBoxes::Enter << false;
+        QTest::newRow("Yes deletes it") << ScriptedMessageBoxes::Reply(Answer::Yes) << true;
     }
     void deleteAsksFirst() {
-        QFETCH(int, answer);
+        QFETCH(ScriptedMessageBoxes::Reply, answer);
         QFETCH(bool, deleted);
         choose(QStringLiteral("O'Neil"));
         ScriptedMessageBoxes boxes;
-        boxes.answerNext(Answer(answer));
+        boxes.answerNext(answer);
         click("cmdDeleteUser");
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
         QCOMPARE(boxes.last().icon, Icon::Question);
         QCOMPARE(boxes.last().buttons, Buttons::YesNo);
+        QCOMPARE(boxes.last().defaultButton, Answer::No);
         QCOMPARE(boxes.last().text,
                  QStringLiteral("Are you sure you want to delete the selected user?"));
         QCOMPARE(users::find(*db, QStringLiteral("O'Neil")).has_value(), !deleted);

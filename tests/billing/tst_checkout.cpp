@@ -554,15 +554,36 @@ private slots:
         QCOMPARE(shop.count("tblComputers"), 0);
     }
 
-    void cancelStoresNothing() {
+    // Escape is Cancel; Enter in a field stores nothing, since only Save itself stores a bill.
+    void cancelEscapeOrEnterStoresNothing_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Cancel") << "" << 0 << true;
+        QTest::newRow("Escape in the cash") << "txtCash" << int(Qt::Key_Escape) << true;
+        QTest::newRow("Enter in the cash") << "txtCash" << int(Qt::Key_Return) << false;
+        QTest::newRow("Enter in the reference") << "txtReference" << int(Qt::Key_Enter) << false;
+    }
+    void cancelEscapeOrEnterStoresNothing() {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(bool, closes);
         FixedClock clock(kNow);
         ScriptedMessageBoxes boxes;
         CheckoutShop shop;
         shop.startUsage({});
         QPointer<frmCheckout> window = open(shop);
         type(window, "txtCash", QStringLiteral("100"));
-        click(window, "cmdCancel");
-        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        if (key == 0) {
+            click(window, "cmdCancel");
+        } else {
+            type(window, qPrintable(field), QString());
+            pressKey(window, Qt::Key(key));
+        }
+        if (closes)
+            QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(!window, closes);
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(shop.count("tblBills"), 0);
         QVERIFY(shop.usageRunning(1));

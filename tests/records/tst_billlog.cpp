@@ -285,12 +285,14 @@ private slots:
     }
 
     void deleteAsksThenDeletesOnlyThatBill_data() {
-        QTest::addColumn<bool>("yes");
-        QTest::newRow("yes") << true;
-        QTest::newRow("no") << false;
+        QTest::addColumn<ScriptedMessageBoxes::Reply>("answer");
+        QTest::newRow("yes") << ScriptedMessageBoxes::Reply(Answer::Yes);
+        QTest::newRow("no") << ScriptedMessageBoxes::Reply(Answer::No);
+        QTest::newRow("Enter keeps it") << ScriptedMessageBoxes::Enter;
     }
     void deleteAsksThenDeletesOnlyThatBill() {
-        QFETCH(bool, yes);
+        QFETCH(ScriptedMessageBoxes::Reply, answer);
+        const bool yes = answer == Answer::Yes;
         TempShop shop;
         auto db = shop.open();
         addSearchBills(*db);
@@ -302,7 +304,7 @@ private slots:
         frmLog* log = openLog(*db);
         search(log, "txtCustomer", "cmdCustomer", "O'Neil");
         pickRow(list(log), 0);
-        boxes.answerNext(yes ? Answer::Yes : Answer::No);
+        boxes.answerNext(answer);
         click(log, "cmdDelete");
 
         QCOMPARE(boxes.shown.size(), 1);
@@ -311,6 +313,7 @@ private slots:
         QCOMPARE(boxes.last().text,
                  QStringLiteral("Are you sure you want to delete the selected bill?"));
         QCOMPARE(boxes.last().buttons, Buttons::YesNo);
+        QCOMPARE(boxes.last().defaultButton, Answer::No);
         QCOMPARE(bills::find(*db, 3).has_value(), !yes);
         for (qint64 other : {1, 2, 4, 5, 6})
             QVERIFY(bills::find(*db, other));

@@ -10,6 +10,7 @@
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -198,18 +199,31 @@ private slots:
         QCOMPARE(columnTexts(list(open.log)->model(), 0), QStringList{"57"});
     }
 
+    // Enter in a field asks as Update does; Enter on the question is Cancel.
+    void updateAnsweredCancelKeepsTheWindowAsTyped_data() {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("Update, then Cancel") << false;
+        QTest::newRow("Enter in a field, then Enter") << true;
+    }
     void updateAnsweredCancelKeepsTheWindowAsTyped() {
+        QFETCH(bool, byEnter);
         EditShop shop;
         const QStringList before = shop.bill(57);
         OpenEditor open = editFromLog(*shop.db);
         QVERIFY(open.editor);
         ScriptedMessageBoxes boxes;
-        boxes.answerNext(Answer::Cancel);
+        boxes.answerNext(byEnter ? ScriptedMessageBoxes::Enter : Answer::Cancel);
         field(open.editor, "txtCash")->setText(QStringLiteral("999"));
         field(open.editor, "txtReference")->clear();
-        click(open.editor, "cmdUpdate");
+        if (byEnter) {
+            field(open.editor, "txtCash")->setFocus();
+            pressKey(open.editor, Qt::Key_Return);
+        } else {
+            click(open.editor, "cmdUpdate");
+        }
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.last().text, kQuestion);
+        QCOMPARE(boxes.last().defaultButton, Answer::Cancel);
         QCOMPARE(shop.bill(57), before);
         deleteLaterNow();
         QVERIFY(open.editor);
@@ -217,6 +231,33 @@ private slots:
         QCOMPARE(field(open.editor, "txtCash")->text(), QStringLiteral("999"));
         QCOMPARE(field(open.editor, "txtReference")->text(), QString());
         QVERIFY(!open.log->isEnabled());
+    }
+
+    void cancelOrEscapeClosesWithoutStoring_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape in a field") << true;
+    }
+    void cancelOrEscapeClosesWithoutStoring() {
+        QFETCH(bool, escape);
+        EditShop shop;
+        const QStringList before = shop.bill(57);
+        OpenEditor open = editFromLog(*shop.db);
+        QVERIFY(open.editor);
+        ScriptedMessageBoxes boxes;
+        auto* cash = field(open.editor, "txtCash");
+        cash->setFocus();
+        cash->setText(QStringLiteral("999"));
+        if (escape)
+            pressKey(open.editor, Qt::Key_Escape);
+        else
+            click(open.editor, "cmdCancel");
+        deleteLaterNow();
+        QVERIFY(!open.editor);
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(shop.bill(57), before);
+        QVERIFY(open.log->isEnabled());
+        QCOMPARE(editDelete(open.log), QStringLiteral("on"));
     }
 
     void emptyFieldsAreStoredAndShownWithTheirDefaults() {

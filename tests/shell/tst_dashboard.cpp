@@ -2,9 +2,12 @@
 #include "shell/UsageDelegate.h"
 #include "shell/UsageListModel.h"
 #include "shell/frmQuillmere.h"
+#include "store/Computers.h"
+#include "store/Counters.h"
 #include "store/Database.h"
 #include "store/Globals.h"
 #include "store/Packages.h"
+#include "store/Settings.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
 #include "tests/support/DeskFixtures.h"
@@ -17,8 +20,10 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +32,7 @@
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
+using Reply = ScriptedMessageBoxes::Reply;
 namespace fx = deskfixtures;
 
 namespace {
@@ -95,6 +101,22 @@ class DashboardTest : public QObject {
             ids.append(model()->index(row, 0).data(UsageListModel::IdRole).toLongLong());
         return ids;
     }
+    // What the windows opened from the desk could store: usages, computers, packages,
+    // counters and the shop's settings.
+    QStringList stored() {
+        QStringList rows;
+        for (const UsageRecord& u : usages::list(*db))
+            rows << QStringLiteral("usage %1 %2 %3").arg(u.ID).arg(u.CustomerName, u.ComputerNo);
+        for (const ComputerRecord& c : computers::list(*db))
+            rows << QStringLiteral("computer %1 %2").arg(c.ComputerNo, c.ComputerStatus);
+        for (const PackageRecord& p : packages::list(*db))
+            rows << QStringLiteral("package %1").arg(p.PackageName);
+        const std::optional<CounterRecord> counter = counters::load(*db);
+        rows << QStringLiteral("counters %1 %2").arg(counter->NowNo).arg(counter->BillNo);
+        rows << QStringLiteral("shop %1").arg(settings::load(*db)->Shopname);
+        return rows;
+    }
+
     void writeIcon() {
         QImage icon(32, 32, QImage::Format_ARGB32);
         icon.fill(kIconColor);
@@ -338,17 +360,20 @@ private slots:
     }
 
     void cancelAsksThenFreesTheComputer_data() {
-        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<Reply>("answer");
         QTest::addColumn<QString>("usageComputer");
         QTest::addColumn<bool>("cancelled");
         QTest::addColumn<QString>("statusAfter");
-        QTest::newRow("no keeps the usage") << Answer::No << "PC-01" << false << "0";
-        QTest::newRow("yes frees the computer") << Answer::Yes << "PC-01" << true << "1";
-        QTest::newRow("computer number in other case") << Answer::Yes << "pc-01" << true << "1";
-        QTest::newRow("computer no longer listed") << Answer::Yes << "PC-99" << true << "0";
+        QTest::newRow("no keeps the usage") << Reply(Answer::No) << "PC-01" << false << "0";
+        QTest::newRow("Enter keeps the usage")
+            << ScriptedMessageBoxes::Enter << "PC-01" << false << "0";
+        QTest::newRow("yes frees the computer") << Reply(Answer::Yes) << "PC-01" << true << "1";
+        QTest::newRow("computer number in other case")
+            << Reply(Answer::Yes) << "pc-01" << true << "1";
+        QTest::newRow("computer no longer listed") << Reply(Answer::Yes) << "PC-99" << true << "0";
     }
     void cancelAsksThenFreesTheComputer() {
-        QFETCH(Answer, answer);
+        QFETCH(Reply, answer);
         QFETCH(QString, usageComputer);
         QFETCH(bool, cancelled);
         fx::addComputer(*db, QStringLiteral("PC-01"), QStringLiteral("0"));
@@ -366,6 +391,7 @@ private slots:
         QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
         QCOMPARE(boxes.last().icon, Icon::Question);
         QCOMPARE(boxes.last().buttons, Buttons::YesNo);
+        QCOMPARE(boxes.last().defaultButton, Answer::No);
         QCOMPARE(boxes.last().text,
                  QStringLiteral("Are you sure do you want to cancel this bill?"));
         QCOMPARE(fx::usages(*db).size(), cancelled ? 1 : 2);
@@ -581,6 +607,57 @@ private slots:
         const QList<qint64> ids = listedIds();
         for (int i = 0; i < total; ++i)
             QCOMPARE(ids[i], qint64(i + 1));
+    }
+
+    void escapeClosesEachWindowAsItsCancelDoes_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("choosesUsage");
+        QTest::newRow("new customer") << "cmdNew"
+                                      << "frmAddCustomer" << false;
+        QTest::newRow("checkout") << "cmdCheckout"
+                                  << "frmCheckout" << true;
+        QTest::newRow("packages") << "cmdManagePackages"
+                                  << "frmPackages" << false;
+        QTest::newRow("computers") << "cmdManageComputers"
+                                   << "frmComputers" << false;
+        QTest::newRow("report") << "cmdViewReport"
+                                << "frmStatus" << false;
+        QTest::newRow("users") << "lblManageUsers"
+                               << "frmUsers" << false;
+        QTest::newRow("settings") << "lblSettings"
+                                  << "frmSettings" << false;
+    }
+    void escapeClosesEachWindowAsItsCancelDoes() {
+        QFETCH(QString, trigger);
+        QFETCH(QString, window);
+        QFETCH(bool, choosesUsage);
+        fx::addComputer(*db, QStringLiteral("PC-01"), QStringLiteral("0"));
+        fx::addComputer(*db, QStringLiteral("PC-02"));
+        fx::addUsage(*db, usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
+        fx::setNowNo(*db, 1);
+        ScriptedMessageBoxes boxes;
+        openDesk();
+        if (choosesUsage)
+            choose(0);
+        const QStringList before = stored();
+        const QList<QWidget*> others = visibleWindows<QWidget>();
+        click(qPrintable(trigger));
+        const QList<QWidget*> opened = newWindows(others);
+        QCOMPARE(opened.size(), 1);
+        QPointer<QWidget> open = opened.first();
+        QCOMPARE(open->objectName(), window);
+        QApplication::setActiveWindow(open);
+        // Whatever was typed is dropped, as Cancel drops it.
+        if (auto* edit = qobject_cast<QLineEdit*>(open->focusWidget()))
+            QTest::keyClicks(edit, QStringLiteral("7"));
+
+        pressKey(open, Qt::Key_Escape);
+        settle();
+        QVERIFY(!open);
+        QVERIFY(desk->isEnabled());
+        QCOMPARE(stored(), before);
+        QVERIFY(boxes.shown.isEmpty());
     }
 };
 

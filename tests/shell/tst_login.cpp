@@ -187,11 +187,13 @@ private slots:
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
         typeAndLogin(QStringLiteral("Kim"), QStringLiteral("pass"));
-        boxes.answerNext(Answer::No);
+        // Enter answers No: a stray key after the close box keeps the till running.
+        boxes.answerNext(ScriptedMessageBoxes::Enter);
         QVERIFY(!mainWindow->close());
         QCOMPARE(boxes.last().text, QStringLiteral("Are you sure do you want to exit?"));
         QCOMPARE(boxes.last().icon, Icon::Question);
         QCOMPARE(boxes.last().buttons, MessageBoxes::Buttons::YesNo);
+        QCOMPARE(boxes.last().defaultButton, Answer::No);
         QVERIFY(mainWindow->isVisible());
         QCOMPARE(globals().LoggedInUser, QStringLiteral("Kim"));
         QCOMPARE(ends.count, 0);
@@ -288,6 +290,36 @@ private slots:
         QTest::keyClicks(password, QStringLiteral("Se1"));
         QCOMPARE(password->displayText(), QStringLiteral("***"));
         QCOMPARE(password->text(), QStringLiteral("Se1"));
+    }
+
+    // Enter in either field logs in; Escape leaves the only way in where it is.
+    void keysOnTheLoginWindow_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::newRow("Enter in the name") << "txtUsername" << int(Qt::Key_Return) << true;
+        QTest::newRow("keypad Enter in the password")
+            << "txtPassword" << int(Qt::Key_Enter) << true;
+        QTest::newRow("Escape") << "txtPassword" << int(Qt::Key_Escape) << false;
+    }
+    void keysOnTheLoginWindow() {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(bool, loggedIn);
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtUsername")),
+                         QStringLiteral("Kim"));
+        QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtPassword")),
+                         QStringLiteral("pass"));
+        login->findChild<QLineEdit*>(field)->setFocus();
+        pressKey(login, Qt::Key(key));
+        QCoreApplication::processEvents();
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(ends.count, 0);
+        QCOMPARE(mainWindow->isEnabled(), loggedIn);
+        QCOMPARE(globals().LoggedInUser, loggedIn ? QStringLiteral("Kim") : QString());
+        QCOMPARE(visibleWindow<frmLogin>() != nullptr, !loggedIn);
     }
 
     void exitEndsWithoutAQuestion() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QTest>
 #include <QWidget>
 
 // The visible top-level windows of type T, in QApplication::topLevelWidgets() order.
@@ -26,4 +27,11 @@ template <typename T = QWidget> T* requireChild(const QWidget* parent, const cha
     if (!found)
         qFatal("no control named %s", name);
     return found;
+}
+
+// Presses `key` where `window` holds the keyboard focus (the window itself when nothing in it
+// does), as a key a cashier presses arrives.
+inline void pressKey(QWidget* window, Qt::Key key) {
+    QWidget* focus = window->focusWidget();
+    QTest::keyClick(focus ? focus : window, key);
 }

@@ -342,28 +342,99 @@ private slots:
     }
 
     void closingWithoutAddStoresNothingAndReloadsTheDesk_data() {
-        QTest::addColumn<bool>("closeBox");
-        QTest::newRow("Cancel button") << false;
-        QTest::newRow("close box") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << "Cancel";
+        QTest::newRow("close box") << "close box";
+        QTest::newRow("Escape in a field") << "Escape";
+        QTest::newRow("Enter on the focused Cancel") << "Enter on Cancel";
     }
     void closingWithoutAddStoresNothingAndReloadsTheDesk() {
-        QFETCH(bool, closeBox);
+        QFETCH(QString, how);
         ScriptedMessageBoxes boxes;
         QVERIFY(pressNew());
         chooseIn("cmbComputer", QStringLiteral("PC-01"));
         chooseIn("cmbPackage", QStringLiteral("1 Hour"));
         // Written meanwhile; the desk shows it once the window is gone.
         fx::addDayTotals(*db, QStringLiteral("3/15/24"), 4, 0, 240);
-        if (closeBox)
+        edit("txtName")->setFocus();
+        if (how == QLatin1String("close box")) {
             window->close();
-        else
+        } else if (how == QLatin1String("Escape")) {
+            pressKey(window, Qt::Key_Escape);
+        } else if (how == QLatin1String("Enter on Cancel")) {
+            control("cmdCancel")->setFocus();
+            pressKey(window, Qt::Key_Return);
+        } else {
             click("cmdCancel");
+        }
         settle();
         QVERIFY(!window);
         QVERIFY(desk->isEnabled());
         QCOMPARE(desk->findChild<QLabel*>(QStringLiteral("lblAllSales"))->text(),
                  QStringLiteral("4"));
         QVERIFY(boxes.shown.isEmpty());
+        verifyNothingStored();
+    }
+
+    void enterInAnyFieldAdds_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::newRow("name") << "txtName" << int(Qt::Key_Return);
+        QTest::newRow("computer, keypad Enter") << "cmbComputer" << int(Qt::Key_Enter);
+        QTest::newRow("package") << "cmbPackage" << int(Qt::Key_Return);
+        QTest::newRow("start time") << "txtTime" << int(Qt::Key_Return);
+    }
+    void enterInAnyFieldAdds() {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        ScriptedMessageBoxes boxes;
+        QVERIFY(pressNew());
+        typeInto("txtName", QStringLiteral("Ann"));
+        chooseIn("cmbComputer", QStringLiteral("PC-03"));
+        chooseIn("cmbPackage", QStringLiteral("Night"));
+        control(qPrintable(field))->setFocus();
+        pressKey(window, Qt::Key(key));
+        settle();
+        QVERIFY(!window);
+        QVERIFY(boxes.shown.isEmpty());
+        const QList<UsageRecord> stored = fx::usages(*db);
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].CustomerName, QStringLiteral("Ann"));
+        QCOMPARE(stored[0].ComputerNo, QStringLiteral("PC-03"));
+        QCOMPARE(stored[0].Package, QStringLiteral("Night"));
+        QCOMPARE(listedIds(), QList<qint64>{1});
+    }
+
+    // An open drop-down list takes its own Escape and Enter: the list closes, the window stays.
+    void keysOnAnOpenListCloseOnlyTheList_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << "";
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "PC-01";
+    }
+    void keysOnAnOpenListCloseOnlyTheList() {
+        QFETCH(int, key);
+        QFETCH(QString, chosen);
+        ScriptedMessageBoxes boxes;
+        QVERIFY(pressNew());
+        chooseIn("cmbPackage", QStringLiteral("Night"));
+        QComboBox* computers = combo("cmbComputer");
+        computers->setFocus();
+        computers->showPopup();
+        QTRY_VERIFY(computers->view()->isVisible());
+        computers->view()->setCurrentIndex(computers->model()->index(0, 0));
+        QTest::keyClick(computers->view(), Qt::Key(key));
+        settle();
+        QVERIFY(!computers->view()->isVisible());
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(computers->currentText(), chosen);
+        QVERIFY(boxes.shown.isEmpty());
+        verifyNothingStored();
+        // The next Escape, with the list closed, is the window's.
+        pressKey(window, Qt::Key_Escape);
+        settle();
+        QVERIFY(!window);
         verifyNothingStored();
     }
 
