@@ -6,17 +6,16 @@
 #include "records/Twips.h"
 #include "records/frmEditBill.h"
 #include "shell/MessageBoxes.h"
+#include "shell/WindowKeys.h"
 #include "store/Bills.h"
 #include "store/Clock.h"
 #include "store/StoreError.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
 #include <iterator>
-#include <utility>
 
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
@@ -58,15 +57,14 @@ frmLog::frmLog(Database& db)
     connect(ui->cmdEdit, &QPushButton::clicked, this, &frmLog::cmdEdit_Click);
     connect(ui->cmdDelete, &QPushButton::clicked, this, &frmLog::cmdDelete_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmLog::cmdCancel_Click);
-    // Enter in a filter box runs that box's search.
-    const std::pair<QLineEdit*, QPushButton*> filters[] = {{ui->txtBillNo, ui->cmdBillNo},
-                                                           {ui->txtCashier, ui->cmdCashier},
-                                                           {ui->txtCustomer, ui->cmdCustomer},
-                                                           {ui->txtComputer, ui->cmdComputer},
-                                                           {ui->txtPackage, ui->cmdPackage}};
-    for (const auto& [field, button] : filters)
-        connect(field, &QLineEdit::returnPressed, button, &QPushButton::click);
-    ui->dtpDate->installEventFilter(this);
+    // Enter in a filter box runs that box's search; Escape is Cancel.
+    WindowKeys::install(this, ui->cmdCancel)
+        .enter(ui->cmdBillNo, {ui->txtBillNo})
+        .enter(ui->cmdCashier, {ui->txtCashier})
+        .enter(ui->cmdCustomer, {ui->txtCustomer})
+        .enter(ui->cmdDate, {ui->dtpDate})
+        .enter(ui->cmdComputer, {ui->txtComputer})
+        .enter(ui->cmdPackage, {ui->txtPackage});
     connect(ui->lisData, &QTableView::clicked, this, &frmLog::lisData_Pick);
     connect(ui->lisData->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &frmLog::lisData_Pick);
@@ -187,25 +185,6 @@ void frmLog::setColumnWidths() {
             width = std::max(width, timeWidth + cellPadding);
         header->resizeSection(column, width);
     }
-}
-
-bool frmLog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->dtpDate && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui->cmdDate->click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void frmLog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        ui->cmdCancel->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void frmLog::cmdEdit_Click() {
