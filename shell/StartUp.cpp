@@ -26,19 +26,18 @@ QString shown(const QString& path) {
 
 QString newerFileText(const QString& path, int fileVersion, int newest) {
     return QStringLiteral("This shop file was made by a newer version of Quillmere, so this "
-                          "version cannot open it.\n\n%1\n\nThe file is at version %2; this "
-                          "Quillmere opens files up to version %3. Start the newer Quillmere "
+                          "version cannot open it.\n\n%1\n\nIts format is version %2; this "
+                          "Quillmere reads formats up to version %3. Start the newer Quillmere "
                           "instead. The file has not been changed.")
-        .arg(shown(path))
-        .arg(fileVersion)
-        .arg(newest);
+        .arg(shown(path), QString::number(fileVersion), QString::number(newest));
 }
 
 QString copyFailedText(const QString& path, const StoreError& error) {
     return QStringLiteral("Quillmere must update the shop file for this version, but it could "
                           "not first write a copy of it. The file has not been changed.\n\n%1\n\n"
-                          "Make room on the disk and make sure the folder can be written to, "
-                          "then start Quillmere again.\n(%2)")
+                          "Close any other program that has the file open, make sure there is "
+                          "room on the disk and that the folder can be written to, then start "
+                          "Quillmere again.\n(%2)")
         .arg(shown(path), QString::fromUtf8(error.what()));
 }
 

@@ -51,10 +51,6 @@ Database::~Database() {
         sqlite3_close(db_);
 }
 
-std::unique_ptr<Database> Database::createKeyedAlike(const QString& path) const {
-    return std::make_unique<Database>(path, key_, Mode::CreateNew);
-}
-
 // The last connection to close moves the log into the file. A read-only connection cannot, and
 // while it is open this one is not the last; so with a log present it stands by for the close.
 void Database::closeUntouched() {

@@ -26,8 +26,6 @@ public:
     // Switches to the durable journal settings; call after the file has been checked.
     void enableDurableWrites();
 
-    // A new, empty file keyed like this one.
-    std::unique_ptr<Database> createKeyedAlike(const QString& path) const;
     // Ends the connection without writing to the file. A normal close moves the write-ahead
     // log into the file; a file refused at start-up keeps every byte of both.
     void closeUntouched();

@@ -2,55 +2,71 @@
 
 #include "store/Database.h"
 #include "store/Sqlite.h"
+#include "store/Statement.h"
 #include "store/StoreError.h"
+#include "store/Transaction.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
 
 namespace shopcopy {
 
 QString freePath(const QString& databasePath, int version) {
     const QString base = databasePath + QStringLiteral(".before-v%1").arg(version);
     QString path = base;
-    for (int n = 2; QFile::exists(path) || QFile::exists(path + QStringLiteral(".partial")); ++n)
+    for (int n = 2; QFileInfo::exists(path); ++n)
         path = base + QStringLiteral(" (%1)").arg(n);
     return path;
 }
 
 namespace {
-void removeLeftovers(const QString& partial) {
-    for (const QString& file : {partial, partial + QStringLiteral("-journal")})
-        QFile::remove(file);
+// Moves every committed page from the write-ahead log into the file and empties the log.
+void checkpoint(Database& db) {
+    Statement checkpoint(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    if (checkpoint.next() && checkpoint.integer(0) != 0)
+        throw StoreError("another program is using the file");
 }
 
-// SQLite's online backup reads through the source's own connection, so pages still in the
-// write-ahead log are copied too, and the copy is one consistent moment of the file.
-void backup(Database& source, Database& target) {
-    sqlite3_backup* copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
-    if (!copy)
-        throw StoreError(std::string("cannot start the copy: ") + sqlite3_errmsg(target.handle()));
-    const int stepped = sqlite3_backup_step(copy, -1);
-    const int finished = sqlite3_backup_finish(copy);
-    if (stepped != SQLITE_DONE || finished != SQLITE_OK)
-        throw StoreError(std::string("cannot copy the file: ") + sqlite3_errstr(stepped), stepped);
+// Read through the connection's own file handle: opening and closing a second handle on the
+// file would drop the locks SQLite holds on it. The bytes come as they lie on disk, encrypted.
+// QSaveFile writes under a working name, syncs, and renames only once all is written.
+void copyBytes(Database& db, const QString& to) {
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        throw StoreError("cannot read the file");
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        throw StoreError("cannot write the copy: " + target.errorString().toStdString());
+    // The copy holds every bill: no one may read it who may not read the original.
+    target.setPermissions(QFile::permissions(db.path()));
+    constexpr sqlite3_int64 kChunk = 4 << 20;
+    QByteArray chunk;
+    for (sqlite3_int64 offset = 0; offset < size; offset += kChunk) {
+        chunk.resize(int(std::min(kChunk, size - offset)));
+        if (file->pMethods->xRead(file, chunk.data(), int(chunk.size()), offset) != SQLITE_OK)
+            throw StoreError("cannot read the file");
+        if (target.write(chunk) != chunk.size())
+            throw StoreError("cannot write the copy: " + target.errorString().toStdString());
+    }
+    if (!target.commit())
+        throw StoreError("cannot write the copy: " + target.errorString().toStdString());
 }
 } // namespace
 
+// The encrypted pages are copied as they lie, which is many times quicker than decrypting and
+// encrypting each through SQLite's backup.
 QString writeBeside(Database& db, int version) {
+    checkpoint(db);
+    // Held until the copy is done: no one can add to the log, so nothing moves into the file.
+    Transaction hold(db);
+    if (QFileInfo(db.path() + QStringLiteral("-wal")).size() > 0)
+        throw StoreError("another program changed the file while it was being copied");
     const QString path = freePath(db.path(), version);
-    // Written under a working name and renamed once complete, so the copy's name never points
-    // at half a file.
-    const QString partial = path + QStringLiteral(".partial");
-    removeLeftovers(partial);
-    try {
-        backup(db, *db.createKeyedAlike(partial));
-        // The copy holds every bill: no one may read it who may not read the original.
-        QFile::setPermissions(partial, QFile::permissions(db.path()));
-        if (!QFile::rename(partial, path))
-            throw StoreError("cannot name the copy " + path.toStdString());
-    } catch (...) {
-        removeLeftovers(partial);
-        throw;
-    }
+    copyBytes(db, path);
     return path;
 }
 

@@ -11,9 +11,9 @@ namespace shopcopy {
 // earlier copy holds the name, so no copy is ever replaced.
 QString freePath(const QString& databasePath, int version);
 
-// Copies every committed row of `db` (the write-ahead log included) into a new file beside it,
-// keyed and guarded like the original, and returns its path. Throws StoreError when it cannot;
-// no partial copy is left behind.
+// Copies the file with every committed row (the write-ahead log's included) to a new file
+// beside it, with the same key and permissions, and returns its path. Throws StoreError when it
+// cannot, for instance while another program holds the file open; no partial copy is left.
 QString writeBeside(Database& db, int version);
 
 } // namespace shopcopy

@@ -160,6 +160,34 @@ private slots:
         QVERIFY(computer.next());
     }
 
+    // Another program reading the file keeps its log from being emptied, so no sound copy can
+    // be made: the upgrade does not start.
+    void noCopyNoUpgrade() {
+        OldShop shop;
+        auto other = shop.open();
+        other->execute("UPDATE tblSettings SET Shopname = 'Busy Cafe'");
+        auto reading = std::make_unique<Statement>(*other, "SELECT Shopname FROM tblSettings");
+        QVERIFY(reading->next());
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        {
+            StartUp startUp(shop.dir(), lockOf(shop.dir()));
+            QVERIFY(!startUp.Main());
+        }
+        QCOMPARE(ends.count, 1);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().icon, Icon::Critical);
+        QVERIFY(boxes.last().text.startsWith(
+            QStringLiteral("Quillmere must update the shop file for this version, but it could "
+                           "not first write a copy of it. The file has not been changed.")));
+        QVERIFY(boxes.last().text.contains(QStringLiteral("another program is using the file")));
+        QVERIFY(QDir(shop.dir()).entryList({"*.before-*"}).isEmpty());
+        reading.reset();
+        QCOMPARE(migrations::fileVersion(*other), 0);
+        QCOMPARE(typedRows(*other, "tblPackages").first(),
+                 QStringLiteral("integer:1|text:Standard|real:45.5|real:0|text:(None)"));
+    }
+
     // A step that fails after others have written: the whole upgrade is undone.
     void failedUpgradeLeavesTheFileAsItWas() {
         OldShop shop;

@@ -121,17 +121,6 @@ private slots:
             QCOMPARE(migrations::fileVersion(opened), 7);
         }
     }
-
-    // A file that cannot be read to its end gives no copy, not half of one.
-    void failedCopyLeavesNothingBehind() {
-        OldShop old;
-        auto db = old.open();
-        QFile file(old.databasePath());
-        QVERIFY(file.resize(file.size() / 2));
-        const QStringList before = filesIn(old.dir());
-        QVERIFY_THROWS_EXCEPTION(StoreError, shopcopy::writeBeside(*db, 1));
-        QCOMPARE(filesIn(old.dir()), before);
-    }
 };
 
 QTEST_GUILESS_MAIN(MigrationsTest)
