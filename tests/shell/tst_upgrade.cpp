@@ -30,6 +30,25 @@ Rows everyRow(Database& db) {
 QString lockOf(const QString& dir) {
     return dir + QStringLiteral(".lock");
 }
+
+// Starting on `dir` ends the program at once with one critical box that begins with `opening`;
+// the box's whole text is left in `text`.
+void startIsRefused(const QString& dir, const QString& opening, QString& text,
+                    const std::vector<migrations::Step>& steps = migrations::shopSteps()) {
+    ScriptedMessageBoxes boxes;
+    EndRecorder ends;
+    {
+        StartUp startUp(dir, lockOf(dir), steps);
+        QVERIFY(!startUp.Main());
+    }
+    QCOMPARE(ends.count, 1);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
+    QCOMPARE(boxes.last().icon, Icon::Critical);
+    QVERIFY2(boxes.last().text.startsWith(opening), qPrintable(boxes.last().text));
+    QVERIFY(visibleWindows<QWidget>().isEmpty());
+    text = boxes.last().text;
+}
 } // namespace
 
 class UpgradeTest : public QObject {
@@ -133,20 +152,13 @@ private slots:
         const QByteArray fileBytes = fileDigest(path);
         const QByteArray logBytes = fileDigest(log);
 
-        ScriptedMessageBoxes boxes;
-        EndRecorder ends;
-        {
-            StartUp startUp(owner.path(), lockOf(owner.path()));
-            QVERIFY(!startUp.Main());
-        }
-        QCOMPARE(ends.count, 1);
-        QCOMPARE(boxes.shown.size(), 1);
-        QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
-        QCOMPARE(boxes.last().icon, Icon::Critical);
-        QVERIFY(boxes.last().text.startsWith(
-            QStringLiteral("This shop file was made by a newer version of Quillmere")));
-        QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(path)));
-        QVERIFY(visibleWindows<QWidget>().isEmpty());
+        QString text;
+        startIsRefused(owner.path(),
+                       QStringLiteral("This shop file was made by a newer version of Quillmere"),
+                       text);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(text.contains(QDir::toNativeSeparators(path)));
         QCOMPARE(fileDigest(path), fileBytes);
         QCOMPARE(fileDigest(log), logBytes);
         if (!withLog)
@@ -168,19 +180,15 @@ private slots:
         other->execute("UPDATE tblSettings SET Shopname = 'Busy Cafe'");
         auto reading = std::make_unique<Statement>(*other, "SELECT Shopname FROM tblSettings");
         QVERIFY(reading->next());
-        ScriptedMessageBoxes boxes;
-        EndRecorder ends;
-        {
-            StartUp startUp(shop.dir(), lockOf(shop.dir()));
-            QVERIFY(!startUp.Main());
-        }
-        QCOMPARE(ends.count, 1);
-        QCOMPARE(boxes.shown.size(), 1);
-        QCOMPARE(boxes.last().icon, Icon::Critical);
-        QVERIFY(boxes.last().text.startsWith(
-            QStringLiteral("Quillmere must update the shop file for this version, but it could "
-                           "not first write a copy of it. The file has not been changed.")));
-        QVERIFY(boxes.last().text.contains(QStringLiteral("another program is using the file")));
+        QString text;
+        startIsRefused(shop.dir(),
+                       QStringLiteral("Quillmere must update the shop file for this version, but "
+                                      "it could not first write a copy of it. The file has not "
+                                      "been changed."),
+                       text);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(text.contains(QStringLiteral("another program is using the file")));
         QVERIFY(QDir(shop.dir()).entryList({"*.before-*"}).isEmpty());
         reading.reset();
         QCOMPARE(migrations::fileVersion(*other), 0);
@@ -205,21 +213,14 @@ private slots:
                          }});
         const QString copy = shop.databasePath() +
                              QStringLiteral(".before-v%1").arg(migrations::newestVersion() + 1);
-        ScriptedMessageBoxes boxes;
-        EndRecorder ends;
-        {
-            StartUp startUp(shop.dir(), lockOf(shop.dir()), steps);
-            QVERIFY(!startUp.Main());
-        }
-        QCOMPARE(ends.count, 1);
-        QCOMPARE(boxes.shown.size(), 1);
-        QCOMPARE(boxes.last().icon, Icon::Critical);
-        const QString& text = boxes.last().text;
-        QVERIFY(text.startsWith(
-            QStringLiteral("Quillmere could not update the shop file for this version.")));
+        QString text;
+        startIsRefused(shop.dir(),
+                       QStringLiteral("Quillmere could not update the shop file for this version."),
+                       text, steps);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(text.contains(QDir::toNativeSeparators(copy)));
         QVERIFY(text.contains(QStringLiteral("step failed on purpose")));
-        QVERIFY(visibleWindows<QWidget>().isEmpty());
 
         auto db = shop.open();
         QCOMPARE(migrations::fileVersion(*db), 0);
