@@ -5,6 +5,7 @@
 #include "store/StoreError.h"
 
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 std::string describe(sqlite3* db, const char* what) {
