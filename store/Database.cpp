@@ -5,6 +5,7 @@
 #include "store/StoreError.h"
 
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 std::string describe(sqlite3* db, const char* what) {
@@ -12,15 +13,17 @@ std::string describe(sqlite3* db, const char* what) {
 }
 } // namespace
 
-Database::Database(const QString& path, const QString& key, Mode mode) : path_(path) {
+Database::Database(const QString& path, const QString& key, Mode mode) : path_(path), key_(key) {
     const QFileInfo info(path);
-    if (mode == Mode::OpenExisting && !info.isFile())
+    if (mode != Mode::CreateNew && !info.isFile())
         throw StoreError("database file not found");
     if (mode == Mode::CreateNew && info.exists())
         throw StoreError("database file already exists");
 
     // Never SQLITE_OPEN_CREATE for an existing file: a missing file must stay missing.
-    const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::CreateNew ? SQLITE_OPEN_CREATE : 0);
+    const int flags = mode == Mode::ReadOnly    ? SQLITE_OPEN_READONLY
+                      : mode == Mode::CreateNew ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                : SQLITE_OPEN_READWRITE;
     const QByteArray file = path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = describe(db_, "cannot open database");
@@ -47,6 +50,23 @@ Database::Database(const QString& path, const QString& key, Mode mode) : path_(p
 Database::~Database() {
     if (db_)
         sqlite3_close(db_);
+}
+
+// The last connection to close moves the log into the file. A read-only connection cannot, and
+// while it is open this one is not the last; so with a log present it stands by for the close.
+void Database::closeUntouched() {
+    if (!db_)
+        return;
+    std::unique_ptr<Database> standBy;
+    if (QFileInfo(path_ + QStringLiteral("-wal")).size() > 0) {
+        try {
+            standBy = std::make_unique<Database>(path_, key_, Mode::ReadOnly);
+        } catch (const StoreError&) {
+            // Without a stand-by the close below still loses nothing: the log's rows move in.
+        }
+    }
+    sqlite3_close(db_);
+    db_ = nullptr;
 }
 
 void Database::execute(const char* sql) {

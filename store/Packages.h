@@ -6,8 +6,8 @@
 
 class Database;
 
-// A priced package. Charge and PackageDiscount keep the typed text; numbers come back in their
-// shortest form ("12.50" is stored as the number 12.5 and reads back "12.5").
+// A priced package. Charge and PackageDiscount are stored and read back as the text typed
+// ("45.50" stays "45.50"); checkout reads them as amounts.
 struct PackageRecord {
     qint64 ID = 0;
     QString PackageName;

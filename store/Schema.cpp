@@ -2,11 +2,14 @@
 
 #include "store/BillTally.h"
 #include "store/Database.h"
+#include "store/Migrations.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 
 namespace {
-// Keys compared as text ignore letter case; numbers and money are stored as numbers.
+// Keys compared as text ignore letter case; counters and bill money are stored as numbers, a
+// package's charge and discount as the text typed. A fresh file is at the newest version, so
+// these must match what the migrations make of an older file.
 const char* const kTables[] = {
     "CREATE TABLE tblSettings ("
     " ID TEXT COLLATE NOCASE PRIMARY KEY, Shopname TEXT, TP TEXT, Address1 TEXT, Address2 TEXT,"
@@ -26,8 +29,8 @@ const char* const kTables[] = {
     " ComputerNo TEXT COLLATE NOCASE PRIMARY KEY, ComputerStatus TEXT NOT NULL)",
 
     "CREATE TABLE tblPackages ("
-    " ID INTEGER PRIMARY KEY, PackageName TEXT COLLATE NOCASE NOT NULL UNIQUE, Charge REAL,"
-    " PackageDiscount REAL, PackageNotes TEXT)",
+    " ID INTEGER PRIMARY KEY, PackageName TEXT COLLATE NOCASE NOT NULL UNIQUE, Charge TEXT,"
+    " PackageDiscount TEXT, PackageNotes TEXT)",
 
     // OneTimePassword holds only the hash of a mailed recovery password, with its expiry.
     "CREATE TABLE tblUsers ("
@@ -87,6 +90,7 @@ void createFresh(Database& db) {
                " PrintAddress, PrintTP) VALUES ('1', 'Internet Cafe', '(None)', '(None)',"
                " '(None)', 'Rs', 2, '0', '1', '(None)', '(None)', 1, 1, 1)");
     db.execute("INSERT INTO tblClac (ID, NowNo, BillNo, Package) VALUES ('1', 0, 0, 0)");
+    migrations::setFileVersion(db, migrations::newestVersion());
     transaction.commit();
 }
 

@@ -79,6 +79,10 @@ int Statement::changes() const {
     return sqlite3_changes(db_.handle());
 }
 
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
+
 QString Statement::text(int column) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)) : QString();

@@ -27,6 +27,7 @@ public:
     // Number of rows changed by the last run().
     int changes() const;
 
+    int columnCount() const;
     QString text(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;

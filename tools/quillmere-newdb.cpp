@@ -1,4 +1,5 @@
-// Writes a fresh, encrypted Main_Data.mdb into the folder given; never overwrites one.
+// Writes a fresh, encrypted Main_Data.mdb at the newest schema version into the folder given;
+// never overwrites one.
 #include "store/AppConfig.h"
 #include "store/Database.h"
 #include "store/Schema.h"

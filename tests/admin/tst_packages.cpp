@@ -228,7 +228,7 @@ private slots:
         QTest::newRow("empty discount and notes")
             << QStringList({"Night", "100", "", ""}) << "2|Night|100|0|(None)";
         QTest::newRow("fraction and negative")
-            << QStringList({"Night", "12.50", "-5", "n"}) << "2|Night|12.5|-5|n";
+            << QStringList({"Night", "12.50", "-5", "n"}) << "2|Night|12.50|-5|n";
         QTest::newRow("a discount above 100 passes")
             << QStringList({"Night", "1", "150", "n"}) << "2|Night|1|150|n";
         QTest::newRow("bottom half rounds to even")
@@ -302,14 +302,37 @@ private slots:
         QCOMPARE(money::readAmount(text), value);
     }
 
-    void commaLocaleAmountsAreStoredAsRead_data() {
+    // Stored as the check read it and as typed wherever checkout reads it alike; a later session
+    // reads the same, whichever window stored it.
+    void amountsAreStoredAsTyped_data() {
         QTest::addColumn<bool>("byAdd");
-        QTest::newRow("update") << false;
-        QTest::newRow("add") << true;
+        QTest::addColumn<QString>("localeName");
+        QTest::addColumn<QString>("charge");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("storedCharge");
+        QTest::addColumn<QString>("storedDiscount");
+        for (const bool byAdd : {false, true}) {
+            const char* way = byAdd ? "add" : "update";
+            QTest::addRow("%s, trailing zero kept", way) << byAdd << "en_US"
+                                                         << "45.50"
+                                                         << ""
+                                                         << "45.50"
+                                                         << "0";
+            QTest::addRow("%s, decimal comma", way) << byAdd << "de_DE"
+                                                    << "12,5"
+                                                    << "2,5"
+                                                    << "12.5"
+                                                    << "2.5";
+        }
     }
-    void commaLocaleAmountsAreStoredAsRead() {
+    void amountsAreStoredAsTyped() {
         QFETCH(bool, byAdd);
-        LocaleScope german("de_DE");
+        QFETCH(QString, localeName);
+        QFETCH(QString, charge);
+        QFETCH(QString, discount);
+        QFETCH(QString, storedCharge);
+        QFETCH(QString, storedDiscount);
+        LocaleScope locale(localeName.toLatin1().constData());
         storeDayAndNight();
         ScriptedMessageBoxes boxes;
         frmPackages* list = open(true);
@@ -319,18 +342,22 @@ private slots:
             window = openAdd(list);
             QVERIFY(window);
         }
-        fill(window, QStringLiteral("Late"), QStringLiteral("12,5"), QStringLiteral("2,5"),
-             QStringLiteral("n"));
+        fill(window, QStringLiteral("Late"), charge, discount, QStringLiteral("n"));
         click(window, byAdd ? "cmdAdd" : "cmdUpdate");
         QApplication::processEvents();
         QCOMPARE(boxes.shown.size(), byAdd ? 0 : 1);
+
+        deleteAllWindows();
+        db.reset();
+        db = shop->open();
         const QString row =
-            byAdd ? QStringLiteral("3|Late|12.5|2.5|n") : QStringLiteral("2|Late|12.5|2.5|n");
+            QStringLiteral("%1|Late|%2|%3|n").arg(byAdd ? 3 : 2).arg(storedCharge, storedDiscount);
         QCOMPARE(stored(*db), byAdd ? QStringList({day, night, row}) : QStringList({day, row}));
-        const std::optional<PackageRecord> late = packages::find(*db, QStringLiteral("Late"));
-        QVERIFY(late);
-        QCOMPARE(money::readAmount(late->Charge), 12.5);
-        QCOMPARE(money::readAmount(late->PackageDiscount), 2.5);
+        QCOMPARE(money::readAmount(storedCharge), *money::readWholeNumber(charge));
+        list = open(true);
+        QVERIFY(choose(list, "lisPackages", QStringLiteral("Late")));
+        QCOMPARE(text(list, "txtCharge"), storedCharge);
+        QCOMPARE(text(list, "txtDiscount"), storedDiscount);
     }
 
     void updateRefusals_data() {

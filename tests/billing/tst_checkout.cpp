@@ -310,6 +310,32 @@ private slots:
         QCOMPARE(shop.day(QStringLiteral("3/14/26"))->Discount, -2.0);
     }
 
+    // The package's charge is stored as typed; checkout shows it so and reads it as an amount.
+    void typedPackageChargeIsReadAsAnAmount() {
+        FixedClock clock(kNow);
+        ScriptedMessageBoxes boxes;
+        CheckoutShop shop;
+        shop.setCashier(QStringLiteral("anne"), QStringLiteral("Rs"), 2, 0);
+        CheckoutUsage usage;
+        usage.charge = QStringLiteral("45.50");
+        usage.discountPercent = QStringLiteral("12.5");
+        shop.startUsage(usage);
+        QPointer<frmCheckout> window = open(shop);
+        QVERIFY(window);
+        QCOMPARE(text(window, "txtChargeH"), QStringLiteral("45.50"));
+        // 45.5 / 60 * 90 = 68.25; 12.5 % read as 12 (half to even): 8.19.
+        QCOMPARE(window->PackageDiscountPercent, qint16(12));
+        QCOMPARE(text(window, "txtCharge"), QStringLiteral("68.25"));
+        QCOMPARE(text(window, "txtPackageDiscount"), QStringLiteral("8.19"));
+        QCOMPARE(text(window, "txtPackageCharge"), QStringLiteral("60.06"));
+        type(window, "txtCash", QStringLiteral("100"));
+        click(window, "cmdSave");
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(shop.bill(1)->ChargeH, 45.5);
+        QCOMPARE(shop.bill(1)->Charge, 68.25);
+    }
+
     void usageTime_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QDateTime>("now");

@@ -1,5 +1,6 @@
 #include "store/Database.h"
 #include "store/Globals.h"
+#include "store/Migrations.h"
 #include "store/PasswordHash.h"
 #include "store/Settings.h"
 #include "store/Statement.h"
@@ -196,6 +197,7 @@ private slots:
         QVERIFY(maker.exitCode() != 0);
         Database db(path, TempShop::key());
         QCOMPARE(settings::load(db)->Shopname, QStringLiteral("Kept"));
+        QCOMPARE(migrations::fileVersion(db), migrations::newestVersion());
     }
 
     void passwordsAreHashedAndCheckedExactly() {

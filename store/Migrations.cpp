@@ -1,0 +1,38 @@
+#include "store/Migrations.h"
+
+#include "store/Database.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
+
+#include <string>
+
+namespace migrations {
+
+int newestVersion(const std::vector<Step>& steps) {
+    return steps.empty() ? 0 : steps.back().version;
+}
+
+int fileVersion(Database& db) {
+    Statement query(db, "PRAGMA user_version");
+    query.next();
+    return int(query.integer(0));
+}
+
+// A pragma takes no bound parameters; the number is the program's own, never typed text.
+void setFileVersion(Database& db, int version) {
+    db.execute(("PRAGMA user_version = " + std::to_string(version)).c_str());
+}
+
+void run(Database& db, const std::vector<Step>& steps) {
+    const int from = fileVersion(db);
+    Transaction transaction(db);
+    for (const Step& step : steps) {
+        if (step.version <= from)
+            continue;
+        step.apply(db);
+        setFileVersion(db, step.version);
+    }
+    transaction.commit();
+}
+
+} // namespace migrations

@@ -1,0 +1,55 @@
+// The steps that bring an older shop file up to this program's schema. Each step is frozen once
+// released: it writes the tables as they were at its version, whatever later steps change.
+#include "billing/Amounts.h"
+#include "store/Database.h"
+#include "store/Migrations.h"
+#include "store/Statement.h"
+
+namespace {
+
+// A stored number in its shortest form ("45.5", "-5", "100"), as the windows showed it; a text
+// or an empty field is kept as it is.
+QVariant amountText(const QVariant& stored) {
+    if (stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::LongLong)
+        return money::formatAmount(stored.toDouble());
+    return stored;
+}
+
+// Version 1: a package's charge and discount keep the text typed. SQLite cannot change a
+// column's type, so the table is built anew beside the old one, with the same numbers, names
+// and rules.
+void packageAmountsAsText(Database& db) {
+    db.execute("ALTER TABLE tblPackages RENAME TO tblPackagesBeforeV1");
+    db.execute("CREATE TABLE tblPackages ("
+               " ID INTEGER PRIMARY KEY, PackageName TEXT COLLATE NOCASE NOT NULL UNIQUE,"
+               " Charge TEXT, PackageDiscount TEXT, PackageNotes TEXT)");
+    {
+        Statement old(db, "SELECT ID, PackageName, Charge, PackageDiscount, PackageNotes"
+                          " FROM tblPackagesBeforeV1 ORDER BY ID");
+        Statement insert(db, "INSERT INTO tblPackages (ID, PackageName, Charge, PackageDiscount,"
+                             " PackageNotes) VALUES (?, ?, ?, ?, ?)");
+        while (old.next()) {
+            insert.bind(1, old.value(0))
+                .bind(2, old.value(1))
+                .bind(3, amountText(old.value(2)))
+                .bind(4, amountText(old.value(3)))
+                .bind(5, old.value(4));
+            insert.run();
+        }
+    }
+    // Both statements are finished first: a table being read cannot be dropped.
+    db.execute("DROP TABLE tblPackagesBeforeV1");
+}
+
+} // namespace
+
+namespace migrations {
+
+const std::vector<Step>& shopSteps() {
+    static const std::vector<Step> steps = {
+        {1, packageAmountsAsText},
+    };
+    return steps;
+}
+
+} // namespace migrations

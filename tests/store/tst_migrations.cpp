@@ -1,0 +1,127 @@
+#include "store/Database.h"
+#include "store/Migrations.h"
+#include "store/Schema.h"
+#include "store/ShopCopy.h"
+#include "store/Statement.h"
+#include "store/StoreError.h"
+#include "store/Transaction.h"
+#include "tests/support/OldShop.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+qint64 countOf(Database& db, const char* sql) {
+    Statement count(db, sql);
+    count.next();
+    return count.integer(0);
+}
+} // namespace
+
+class MigrationsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareTestProcess(); }
+
+    void onlyStepsAboveTheFileVersionRunInOrder() {
+        TempShop shop;
+        auto db = shop.open();
+        QStringList ran;
+        const auto step = [&ran](int version) {
+            return migrations::Step{
+                version, [&ran, version](Database&) { ran.append(QString::number(version)); }};
+        };
+        migrations::setFileVersion(*db, 1);
+        const std::vector<migrations::Step> steps = {step(1), step(2), step(3)};
+        QCOMPARE(migrations::newestVersion(steps), 3);
+        migrations::run(*db, steps);
+        QCOMPARE(ran, QStringList({"2", "3"}));
+        QCOMPARE(migrations::fileVersion(*db), 3);
+        migrations::run(*db, steps);
+        QCOMPARE(ran, QStringList({"2", "3"}));
+    }
+
+    // A fresh file and an upgraded one must be the same schema, or later steps would meet
+    // two kinds of file.
+    void freshFileMatchesAnUpgradedOne() {
+        OldShop old;
+        auto upgraded = old.open();
+        migrations::run(*upgraded);
+        TempShop fresh;
+        auto made = fresh.open();
+        QCOMPARE(migrations::fileVersion(*made), migrations::newestVersion());
+        QCOMPARE(migrations::fileVersion(*upgraded), migrations::newestVersion());
+        QCOMPARE(schemaRows(*upgraded), schemaRows(*made));
+    }
+
+    void packageAmountsBecomeTheirShortestText_data() {
+        QTest::addColumn<QString>("storedAs");
+        QTest::addColumn<QString>("becomes");
+        QTest::newRow("whole number") << "100.0"
+                                      << "text:100";
+        QTest::newRow("integer in a number column") << "7"
+                                                    << "text:7";
+        QTest::newRow("trailing zero dropped") << "'45.50'"
+                                               << "text:45.5";
+        QTest::newRow("tenth") << "0.1"
+                               << "text:0.1";
+        QTest::newRow("a third, 15 digits") << "1.0 / 3"
+                                            << "text:0.333333333333333";
+        QTest::newRow("large, never exponent form") << "1e15"
+                                                    << "text:1000000000000000";
+        QTest::newRow("negative") << "-32768.5"
+                                  << "text:-32768.5";
+        QTest::newRow("negative zero") << "-0.0"
+                                       << "text:0";
+        QTest::newRow("text that is no number kept") << "'12,5'"
+                                                     << "text:12,5";
+        QTest::newRow("empty kept") << "NULL"
+                                    << "null";
+    }
+    void packageAmountsBecomeTheirShortestText() {
+        QFETCH(QString, storedAs);
+        QFETCH(QString, becomes);
+        OldShop old;
+        auto db = old.open();
+        const QByteArray insert = "INSERT INTO tblPackages (ID, PackageName, Charge,"
+                                  " PackageDiscount, PackageNotes) VALUES (40, 'Probe', " +
+                                  storedAs.toUtf8() + ", " + storedAs.toUtf8() + ", NULL)";
+        db->execute(insert.constData());
+        migrations::run(*db);
+        QCOMPARE(typedRows(*db, "tblPackages").last(),
+                 QStringLiteral("integer:40|text:Probe|%1|%1|null").arg(becomes));
+    }
+
+    void copyHoldsRowsStillInTheLogAndNeverReplacesAnEarlierCopy() {
+        TempShop shop;
+        auto db = shop.open();
+        {
+            Transaction transaction(*db);
+            Statement insert(
+                *db, "INSERT INTO tblComputers (ComputerNo, ComputerStatus) VALUES (?, '1')");
+            for (int i = 0; i < 50; ++i)
+                insert.bind(1, QStringLiteral("PC%1").arg(i)).run();
+            migrations::setFileVersion(*db, 7);
+            transaction.commit();
+        }
+        QVERIFY(QFileInfo(shop.databasePath() + QStringLiteral("-wal")).size() > 0);
+
+        const QString first = shopcopy::writeBeside(*db, 8);
+        QCOMPARE(first, shop.databasePath() + QStringLiteral(".before-v8"));
+        const QByteArray firstBytes = fileDigest(first);
+        const QString second = shopcopy::writeBeside(*db, 8);
+        QCOMPARE(second, shop.databasePath() + QStringLiteral(".before-v8 (2)"));
+        QCOMPARE(fileDigest(first), firstBytes);
+        for (const QString& copy : {first, second}) {
+            Database opened(copy, TempShop::key());
+            QCOMPARE(countOf(opened, "SELECT count(*) FROM tblComputers"), 50);
+            QCOMPARE(migrations::fileVersion(opened), 7);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(MigrationsTest)
+#include "tst_migrations.moc"
