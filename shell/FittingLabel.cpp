@@ -5,9 +5,7 @@
 #include <QStyle>
 #include <QToolTip>
 
-FittingLabel::FittingLabel(QWidget* parent) : QLabel(parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
+FittingLabel::FittingLabel(QWidget* parent) : QLabel(parent) {}
 
 QSize FittingLabel::sizeHint() const {
     return {0, QLabel::sizeHint().height()};

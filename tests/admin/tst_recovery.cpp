@@ -173,9 +173,11 @@ private slots:
         ScriptedMessageBoxes boxes;
         QPointer<frmSuperadmin> recovery = openRecovery();
         QVERIFY(recovery);
-        QCOMPARE(recovery->findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
-                 QStringLiteral("Click 'Send Recovery Email' to send a one-time admin password to "
-                                "your email."));
+        // A non-breaking hyphen: the wrapped text never splits "one-time" over two lines.
+        QCOMPARE(
+            recovery->findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
+            QStringLiteral("Click 'Send Recovery Email' to send a one\u2011time admin password "
+                           "to your email."));
         QVERIFY2(login->isVisible() && login->isEnabled(), "the login window stays usable");
         sendFrom(recovery, boxes);
         QCOMPARE(boxes.last().icon, Icon::Information);

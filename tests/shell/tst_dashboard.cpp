@@ -101,6 +101,16 @@ class DashboardTest : public QObject {
             ids.append(model()->index(row, 0).data(UsageListModel::IdRole).toLongLong());
         return ids;
     }
+    // Every figure lies whole inside the OVERVIEW panel, and the panel inside the desk.
+    void figuresInsideThePanel() {
+        settle();
+        QWidget* panel = find("grpOverview");
+        for (const char* value :
+             {"lblCustomersIn", "lblAllSales", "lblOtherPurchases", "lblTotalIncome"})
+            QVERIFY2(panel->contentsRect().contains(find(value)->geometry()), value);
+        QWidget* side = find("pnlSide");
+        QVERIFY(desk->rect().contains(QRect(side->mapTo(desk, QPoint(0, 0)), side->size())));
+    }
     // Where the list, the OVERVIEW panel and the seven buttons sit in the desk.
     QMap<QString, QRect> deskGeometry() {
         settle();
@@ -228,6 +238,7 @@ private slots:
             checkOut(i, QStringLiteral("PC-%1").arg(i),
                      i == 10 ? QStringLiteral("123456789.75") : QStringLiteral("1234.5"));
             QCOMPARE(deskGeometry(), before);
+            figuresInsideThePanel();
         }
         QCOMPARE(label("lblCustomersIn"), QStringLiteral("0"));
         QCOMPARE(label("lblAllSales"), QStringLiteral("10"));
@@ -267,6 +278,7 @@ private slots:
         fx::addDayTotals(*db, kDayText, customers, 0, income);
         desk->LoadUsers();
         QCOMPARE(deskGeometry(), before);
+        figuresInsideThePanel();
         QCOMPARE(label("lblAllSales"), QString::number(customers));
         QCOMPARE(label("lblTotalIncome"), incomeText);
 
