@@ -3,6 +3,7 @@
 #include "shell/UsageListModel.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 namespace {
 // An entry's box: outer margin (sides, then top and bottom), border, padding; then the space

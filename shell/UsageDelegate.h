@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFont>
-#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <QStyledItemDelegate>
