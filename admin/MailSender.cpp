@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
 
@@ -62,6 +65,13 @@ QByteArray crlfLines(const QString& text) {
     return bytes;
 }
 
+// RFC 5322's dot-atom-text, the form a Message-ID's domain part takes.
+const QRegularExpression& dotAtom() {
+    static const QRegularExpression form(
+        QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*$"));
+    return form;
+}
+
 using Clock = std::chrono::steady_clock;
 
 // libcurl's CURLOPT_TIMEOUT does not cover the wait for the reply to the end of the data, so a
@@ -109,14 +119,42 @@ struct CurlDeleter {
 
 } // namespace
 
-QByteArray composeMessage(const MailMessage& message) {
-    if (hasLineBreak(message.from) || hasLineBreak(message.to) || hasLineBreak(message.subject))
+QByteArray mailDate(const QDateTime& at) {
+    // The C locale's names are the English ones the form asks for. (Qt's own RFC 2822 form
+    // leaves out the day's name.)
+    const int offsetMinutes = at.offsetFromUtc() / 60;
+    const int absolute = qAbs(offsetMinutes);
+    return QLocale::c().toString(at, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")).toLatin1() +
+           (offsetMinutes < 0 ? '-' : '+') +
+           QByteArray::number(absolute / 60).rightJustified(2, '0') +
+           QByteArray::number(absolute % 60).rightJustified(2, '0');
+}
+
+QByteArray newMessageId(const QString& senderAddress) {
+    QString domain = senderAddress.section(QLatin1Char('@'), -1).trimmed();
+    if (domain.endsWith(QLatin1Char('>')))
+        domain.chop(1);
+    const QByteArray ascii =
+        senderAddress.contains(QLatin1Char('@')) ? QUrl::toAce(domain) : QByteArray();
+    const bool usable = !ascii.isEmpty() && dotAtom().match(QString::fromLatin1(ascii)).hasMatch();
+    quint32 random[4];
+    QRandomGenerator::system()->fillRange(random);
+    const QByteArray left =
+        QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex();
+    return "<" + left + "@" + (usable ? ascii : QByteArray("localhost")) + ">";
+}
+
+QByteArray composeMessage(const MailMessage& message, const QDateTime& date,
+                          const QByteArray& messageId) {
+    if (hasLineBreak(message.from) || hasLineBreak(message.to) || hasLineBreak(message.subject) ||
+        messageId.contains('\r') || messageId.contains('\n'))
         return {};
     QByteArray out;
-    out += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
+    out += "Date: " + mailDate(date) + "\r\n";
     out += "From: " + message.from.toUtf8() + "\r\n";
     out += "To: " + message.to.toUtf8() + "\r\n";
     out += "Subject: " + encodeHeaderText(message.subject) + "\r\n";
+    out += "Message-ID: " + messageId + "\r\n";
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: text/plain; charset=UTF-8\r\n";
     out += "Content-Transfer-Encoding: 8bit\r\n";
@@ -153,7 +191,7 @@ SendResult sendMail(const MailSettings& settings, const MailMessage& message) {
     MailMessage headed = message;
     if (headed.from.isEmpty())
         headed.from = envelopeFrom;
-    Upload upload{composeMessage(headed)};
+    Upload upload{composeMessage(headed, QDateTime::currentDateTime(), newMessageId(headed.from))};
     if (upload.data.isEmpty())
         return failed(QStringLiteral("a header contains a line break"));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -30,9 +32,17 @@ struct SendResult {
 };
 Q_DECLARE_METATYPE(SendResult)
 
-// The full RFC 5322 message as it is uploaded, CR LF line ends. Empty when a header value would
-// contain a line break.
-QByteArray composeMessage(const MailMessage& message);
+// The full RFC 5322 message as it is uploaded, CR LF line ends, dated `date` and identified by
+// `messageId`. Empty when a header value would contain a line break.
+QByteArray composeMessage(const MailMessage& message, const QDateTime& date,
+                          const QByteArray& messageId);
+
+// A Date header's value: "Tue, 05 Mar 2024 09:07:03 +0530", English names in any locale.
+QByteArray mailDate(const QDateTime& at);
+
+// A Message-ID header's value unique to one message: "<random@domain>", the domain taken from the
+// sender's address (as ASCII), "localhost" when that has none usable.
+QByteArray newMessageId(const QString& senderAddress);
 
 // How a finished libcurl transfer maps to an outcome: Refused only when the server answered a
 // message command (MAIL FROM, RCPT TO, DATA or the end of data) with 4xx/5xx after TLS was up.

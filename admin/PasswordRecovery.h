@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/MailSender.h"
+#include "admin/RecoveryMessage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,7 @@ public:
     enum class Outcome { Sent, Refused, Failed };
     Q_ENUM(Outcome)
 
-    static constexpr int kValidHours = 24;
+    static constexpr int kValidHours = kOneTimePasswordValidHours;
 
     PasswordRecovery(Database& db, MailSettings settings, QObject* parent = nullptr);
     ~PasswordRecovery() override;

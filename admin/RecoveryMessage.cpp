@@ -18,9 +18,10 @@ MailMessage recoveryMessage(const QString& from, const QString& to, const QStrin
     const QStringList lines = {
         QStringLiteral("Hi ") + userName + QStringLiteral(","),
         QString(),
-        QStringLiteral(
-            "You recently requested to send your password for your Quillmere administrator "
-            "account."),
+        // What is mailed is a fresh password, not the stored one (kept only as a hash).
+        QStringLiteral("You recently requested a one-time password for your Quillmere "
+                       "administrator account. It works for %1 hours.")
+            .arg(kOneTimePasswordValidHours),
         QString(),
         QStringLiteral("Username : ") + userName,
         QStringLiteral("Password : ") + oneTimePassword,

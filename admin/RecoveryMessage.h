@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// How long a mailed one-time password can be used.
+constexpr int kOneTimePasswordValidHours = 24;
+
 // The password-reset mail for the administrator: fixed subject, 11 lines joined by CR LF.
 MailMessage recoveryMessage(const QString& from, const QString& to, const QString& userName,
                             const QString& oneTimePassword);

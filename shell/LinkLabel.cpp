@@ -12,10 +12,14 @@ void LinkLabel::setUnderlined(bool underlined) {
     setFont(f);
 }
 
-// The underline stays until the mouse reaches the header picture or the cashier logs out.
 void LinkLabel::enterEvent(QEnterEvent* event) {
     setUnderlined(true);
     QLabel::enterEvent(event);
+}
+
+void LinkLabel::leaveEvent(QEvent* event) {
+    setUnderlined(false);
+    QLabel::leaveEvent(event);
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {

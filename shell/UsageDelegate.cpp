@@ -14,21 +14,27 @@ constexpr int kBorder = 2;
 constexpr int kPadding = 5;
 constexpr int kLeftColumnMargin = 20;
 constexpr int kRightColumnMargin = 200;
+// Where room runs short the space between the columns shrinks to this before any text is cut.
+constexpr int kNarrowestGap = 24;
+// A cut-short left column still shows "Customer Name : " and a few letters of the name.
+const QString kShortestLeftText = QStringLiteral("Customer Name : MMMM");
 const QColor kBorderColor(30, 144, 255); // DodgerBlue
 const QColor kTextColor(0, 0, 128);      // Navy
 const QColor kSelectedFill(204, 232, 255);
 
-struct Entry {
+constexpr int kInset = kBorder + kPadding;
+
+struct Texts {
     QPixmap icon;
     QString customer, package, computer, start;
     QFont font;
     QSize iconSize;
     int lineHeight = 0;
-    int leftColumnWidth = 0;  // margin + widest text
-    int rightColumnWidth = 0; // margin + widest text
-    int contentHeight = 0;
+    int leftText = 0;  // the wider of the two left texts
+    int rightText = 0; // the wider of the two right texts
+    int shortestLeft = 0;
 
-    Entry(const QStyleOptionViewItem& option, const QModelIndex& index) : font(option.font) {
+    Texts(const QStyleOptionViewItem& option, const QModelIndex& index) : font(option.font) {
         icon = index.data(Qt::DecorationRole).value<QPixmap>();
         customer = index.data(UsageListModel::CustomerTextRole).toString();
         package = index.data(UsageListModel::PackageTextRole).toString();
@@ -39,62 +45,91 @@ struct Entry {
         if (!icon.isNull())
             iconSize = icon.deviceIndependentSize().toSize();
         lineHeight = metrics.height();
-        leftColumnWidth = kLeftColumnMargin + qMax(metrics.horizontalAdvance(customer),
-                                                   metrics.horizontalAdvance(package));
-        rightColumnWidth = kRightColumnMargin + qMax(metrics.horizontalAdvance(computer),
-                                                     metrics.horizontalAdvance(start));
-        contentHeight = qMax(2 * lineHeight, iconSize.height());
+        leftText = qMax(metrics.horizontalAdvance(customer), metrics.horizontalAdvance(package));
+        rightText = qMax(metrics.horizontalAdvance(computer), metrics.horizontalAdvance(start));
+        shortestLeft = qMin(leftText, metrics.horizontalAdvance(kShortestLeftText));
     }
 
-    int inset() const { return kBorder + kPadding; }
-    QSize size() const {
-        return {2 * (kMarginX + inset()) + iconSize.width() + leftColumnWidth + rightColumnWidth,
-                2 * (kMarginY + inset()) + contentHeight};
-    }
+    int contentHeight() const { return qMax(2 * lineHeight, iconSize.height()); }
 };
 } // namespace
 
+UsageDelegate::Layout UsageDelegate::layout(const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) {
+    const Texts texts(option, index);
+    Layout entry;
+    entry.font = texts.font;
+    entry.border = option.rect.adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY);
+    entry.content = entry.border.adjusted(kInset, kInset, -kInset, -kInset);
+    int x = entry.content.left();
+    if (!texts.icon.isNull()) {
+        const int y = entry.content.top() + (entry.content.height() - texts.iconSize.height()) / 2;
+        entry.icon = QRect(QPoint(x, y), texts.iconSize);
+        x += texts.iconSize.width();
+    }
+
+    // As laid out by the grid while everything fits; else the gap gives way first, then the
+    // left texts, and the right ones only when even the shortest left column leaves no room.
+    const int room = entry.content.right() + 1 - x - kLeftColumnMargin;
+    int gap = kRightColumnMargin;
+    const int spare = room - texts.leftText - gap - texts.rightText;
+    if (spare < 0)
+        gap = qMax(kNarrowestGap, gap + spare);
+    const int leftWidth =
+        qMax(texts.shortestLeft, qMin(texts.leftText, room - gap - texts.rightText));
+    const int rightWidth = qBound(0, room - leftWidth - gap, texts.rightText);
+
+    entry.rowHeight = entry.content.height() / 2;
+    const int top = entry.content.top();
+    entry.leftColumn = QRect(x + kLeftColumnMargin, top, leftWidth, 2 * entry.rowHeight);
+    entry.rightColumn =
+        QRect(entry.leftColumn.right() + 1 + gap, top, rightWidth, 2 * entry.rowHeight);
+
+    const QFontMetrics metrics(texts.font);
+    const auto fit = [&metrics](const QString& text, int width) {
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    };
+    entry.customer = fit(texts.customer, leftWidth);
+    entry.package = fit(texts.package, leftWidth);
+    entry.computer = fit(texts.computer, rightWidth);
+    entry.start = fit(texts.start, rightWidth);
+    return entry;
+}
+
 QSize UsageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    return Entry(option, index).size();
+    const Texts texts(option, index);
+    return {2 * (kMarginX + kInset) + texts.iconSize.width() + kLeftColumnMargin +
+                texts.shortestLeft + kNarrowestGap + texts.rightText,
+            2 * (kMarginY + kInset) + texts.contentHeight()};
 }
 
 void UsageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const {
-    const Entry entry(option, index);
+    const Layout entry = layout(option, index);
     painter->save();
 
-    const QRect box = option.rect.adjusted(kMarginX, kMarginY, -kMarginX, -kMarginY);
-    painter->fillRect(box, kBorderColor);
-    const QRect inside = box.adjusted(kBorder, kBorder, -kBorder, -kBorder);
+    painter->fillRect(entry.border, kBorderColor);
+    const QRect inside = entry.border.adjusted(kBorder, kBorder, -kBorder, -kBorder);
     if (option.state & QStyle::State_Selected)
         painter->fillRect(inside, kSelectedFill);
     else
         painter->fillRect(inside, option.palette.brush(QPalette::Base));
 
-    const QRect content = inside.adjusted(kPadding, kPadding, -kPadding, -kPadding);
     painter->setClipRect(inside);
-    int x = content.left();
-    if (!entry.icon.isNull()) {
-        const int y = content.top() + (content.height() - entry.iconSize.height()) / 2;
-        painter->drawPixmap(QRect(QPoint(x, y), entry.iconSize), entry.icon);
-        x += entry.iconSize.width();
-    }
+    if (!entry.icon.isEmpty())
+        painter->drawPixmap(entry.icon, index.data(Qt::DecorationRole).value<QPixmap>());
 
     // Two rows sharing the content height; each text at the top of its row, drawn as plain text.
     painter->setFont(entry.font);
     painter->setPen(kTextColor);
-    const int rowHeight = content.height() / 2;
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-    const int leftX = x + kLeftColumnMargin;
-    const int rightX = x + entry.leftColumnWidth + kRightColumnMargin;
-    const int leftWidth = entry.leftColumnWidth - kLeftColumnMargin;
-    const int rightWidth = entry.rightColumnWidth - kRightColumnMargin;
-    for (int row = 0; row < 2; ++row) {
-        const int top = content.top() + row * rowHeight;
-        painter->drawText(QRect(leftX, top, leftWidth, rowHeight), flags,
-                          row == 0 ? entry.customer : entry.package);
-        painter->drawText(QRect(rightX, top, rightWidth, rowHeight), flags,
-                          row == 0 ? entry.computer : entry.start);
-    }
+    const auto row = [&entry](const QRect& column, int n) {
+        return QRect(column.left(), column.top() + n * entry.rowHeight, column.width(),
+                     entry.rowHeight);
+    };
+    painter->drawText(row(entry.leftColumn, 0), flags, entry.customer);
+    painter->drawText(row(entry.leftColumn, 1), flags, entry.package);
+    painter->drawText(row(entry.rightColumn, 0), flags, entry.computer);
+    painter->drawText(row(entry.rightColumn, 1), flags, entry.start);
     painter->restore();
 }

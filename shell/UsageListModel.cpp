@@ -3,6 +3,8 @@
 #include "store/StoreError.h"
 #include "store/UsageStore.h"
 
+#include <QTextDocument>
+
 #include <limits>
 
 UsageListModel::UsageListModel(Database& db, QObject* parent)
@@ -36,6 +38,12 @@ QString UsageListModel::startText(const UsageRecord& usage) {
     return QStringLiteral("      Start Time : ") + usage.UsageFrom;
 }
 
+QString UsageListModel::entryText(const UsageRecord& usage) {
+    return QStringList{customerText(usage), packageText(usage), computerText(usage),
+                       startText(usage)}
+        .join(u'\n');
+}
+
 int UsageListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
@@ -46,9 +54,11 @@ QVariant UsageListModel::data(const QModelIndex& index, int role) const {
     const UsageRecord& usage = rows_.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return QStringList{customerText(usage), packageText(usage), computerText(usage),
-                           startText(usage)}
-            .join(u'\n');
+        return entryText(usage);
+    // The whole entry, also where the list has to cut a long name or package short; as rich
+    // text, so that a name holding markup shows as typed.
+    case Qt::ToolTipRole:
+        return Qt::convertFromPlainText(entryText(usage), Qt::WhiteSpacePre);
     case Qt::DecorationRole:
         return icon_.isNull() ? QVariant() : QVariant(icon_);
     case IdRole:

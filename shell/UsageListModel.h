@@ -32,6 +32,8 @@ public:
     static QString packageText(const UsageRecord& usage);
     static QString computerText(const UsageRecord& usage);
     static QString startText(const UsageRecord& usage);
+    // The four texts above, one a line.
+    static QString entryText(const UsageRecord& usage);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -23,11 +23,25 @@ FirstRunDetails detailsFrom(const Ui::frmFirst& ui) {
 frmFirst::frmFirst(Database& db) : QWidget(nullptr), ui(new Ui::frmFirst), db_(db) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    alignFieldsAcrossGroups();
     connect(ui->cmdNext, &QPushButton::clicked, this, &frmFirst::cmdNext_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmFirst::cmdCancel_Click);
 }
 
 frmFirst::~frmFirst() = default;
+
+// Each group lays out its own labels; one shared label width makes the fields of all three start
+// and end on the same lines.
+void frmFirst::alignFieldsAcrossGroups() {
+    const QList<QLabel*> labels = {ui->lblShopName, ui->lblTP,           ui->lblAddress1,
+                                   ui->lblAddress2, ui->lblCurrencyUnit, ui->lblUsername,
+                                   ui->lblPassword, ui->lblEmail};
+    int widest = 0;
+    for (const QLabel* label : labels)
+        widest = qMax(widest, label->sizeHint().width());
+    for (QLabel* label : labels)
+        label->setMinimumWidth(widest);
+}
 
 bool frmFirst::ValidateFields() const {
     return detailsFrom(*ui).allFilled();

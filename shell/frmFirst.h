@@ -23,6 +23,7 @@ protected:
 
 private:
     bool ValidateFields() const;
+    void alignFieldsAcrossGroups();
 
     std::unique_ptr<Ui::frmFirst> ui;
     Database& db_;

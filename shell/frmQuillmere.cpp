@@ -6,6 +6,7 @@
 #include "records/frmEditBill.h"
 #include "shell/AppExit.h"
 #include "shell/ChildWindows.h"
+#include "shell/FittingLabel.h"
 #include "shell/MessageBoxes.h"
 #include "shell/ProgramDir.h"
 #include "shell/UsageDelegate.h"
@@ -36,6 +37,7 @@ frmQuillmere::frmQuillmere(Database& db)
     ui->lblManageUsers->hide();
     ui->lblSettings->hide();
     ui->imgHeader->installEventFilter(this);
+    fixSidePanelWidth();
 
     ui->lisNetUsers->setModel(usageModel_);
     ui->lisNetUsers->setItemDelegate(new UsageDelegate(ui->lisNetUsers));
@@ -71,6 +73,18 @@ frmQuillmere::frmQuillmere(Database& db)
 }
 
 frmQuillmere::~frmQuillmere() = default;
+
+// Wide enough for a day of ten-digit takings in a three-letter currency, and never wider: growing
+// totals must not push the list aside or move the buttons. Larger figures are drawn smaller.
+void frmQuillmere::fixSidePanelWidth() {
+    const QString widestExpected = QStringLiteral("MMM 9999999999.99");
+    for (FittingLabel* value :
+         {ui->lblCustomersIn, ui->lblAllSales, ui->lblOtherPurchases, ui->lblTotalIncome}) {
+        value->ensurePolished();
+        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(widestExpected));
+    }
+    ui->pnlSide->setFixedWidth(ui->pnlSide->sizeHint().width());
+}
 
 void frmQuillmere::timMain_Timer() {
     const QString now = timetext::timeOfDayText(timeOfDayNow());

@@ -50,6 +50,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fixSidePanelWidth();
     // Shows a window the desk opened; the desk stays disabled until that window is gone.
     void openChild(QWidget* window);
     std::optional<qint64> selectedId() const;

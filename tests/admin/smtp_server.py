@@ -4,8 +4,9 @@
 Listens on 127.0.0.1 only and prints "READY <port>" once it answers (--silent and
 --greet-only: a bare socket that never speaks SMTP beyond an optional first line). Each accepted
 message is written to --outdir as NNNN.eml (the DATA bytes as received, after SMTP
-dot-unstuffing) plus NNNN.json (envelope); the .json appears last, so a reader that
-sees it also sees the complete .eml. Exits on SIGTERM or when stdin closes.
+dot-unstuffing) plus NNNN.json (envelope, and how Python's mail parser reads the Date and
+Message-ID headers); the .json appears last, so a reader that sees it also sees the complete
+.eml. Exits on SIGTERM or when stdin closes.
 
 With --gate the reply to DATA waits for a file; if the client is still connected when
 --gate-limit runs out, "client-outwaited-gate" is written to --outdir.
@@ -16,6 +17,9 @@ from the command line, and is never printed.
 
 import argparse
 import asyncio
+import email
+import email.policy
+import email.utils
 import hmac
 import json
 import logging
@@ -32,6 +36,27 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword, TLSSetupException
 
 PASSWORD_ENV = "QUILLMERE_TEST_SMTP_PASSWORD"
+
+
+def judge_headers(content):
+    """How Python's standard mail parser reads the Date and Message-ID headers."""
+    message = email.message_from_bytes(content, policy=email.policy.default)
+    verdict = {"date": None, "message_id": None, "defects": []}
+    for name in ("Date", "Message-ID"):
+        values = message.get_all(name) or []
+        if len(values) != 1:
+            verdict["defects"].append("%s: present %d times" % (name, len(values)))
+            continue
+        verdict["defects"] += ["%s: %s" % (name, type(d).__name__) for d in values[0].defects]
+    try:
+        parsed = email.utils.parsedate_to_datetime(message.get("Date", ""))
+        if parsed.tzinfo is not None:
+            verdict["date"] = parsed.isoformat()
+    except (TypeError, ValueError):
+        pass
+    if message.get("Message-ID") is not None:
+        verdict["message_id"] = str(message["Message-ID"])
+    return verdict
 
 
 class Recorder:
@@ -80,6 +105,7 @@ class Recorder:
             "rcpt_tos": envelope.rcpt_tos,
             "tls": server.transport.get_extra_info("ssl_object") is not None,
             "authenticated": bool(session.authenticated),
+            "headers": judge_headers(envelope.original_content),
         }
         with open(stem + ".json.part", "w", encoding="utf-8") as f:
             json.dump(meta, f)

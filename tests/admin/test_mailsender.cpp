@@ -15,6 +15,8 @@
 
 #include <curl/curl.h>
 
+#include <ctime>
+
 #include <memory>
 
 namespace {
@@ -28,8 +30,8 @@ const QString adminAddress = QStringLiteral("admin@cafe.test");
 QStringList recoveryLines(const QString& user, const QString& password) {
     return {"Hi " + user + ",",
             "",
-            "You recently requested to send your password for your Quillmere administrator "
-            "account.",
+            "You recently requested a one-time password for your Quillmere administrator "
+            "account. It works for 24 hours.",
             "",
             "Username : " + user,
             "Password : " + password,
@@ -50,6 +52,37 @@ QByteArray whereDiffers(const QByteArray& actual, const QByteArray& expected) {
            QByteArray::number(actual.size()) + " and " + QByteArray::number(expected.size()) + ")";
 }
 
+// RFC 5322 day and month names are English whatever the user's locale.
+class GermanLocale {
+public:
+    GermanLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    ~GermanLocale() { QLocale::setDefault(saved_); }
+
+private:
+    QLocale saved_;
+};
+
+// The local zone of this process, for the life of the object.
+class LocalZone {
+public:
+    explicit LocalZone(const QByteArray& tz)
+        : saved_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~LocalZone() {
+        if (had_)
+            qputenv("TZ", saved_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray saved_;
+    bool had_;
+};
+
 } // namespace
 
 class TestMailSender : public QObject {
@@ -63,11 +96,16 @@ private slots:
     void recoveryMessageText();
     void oneTimePassword();
     void nonAsciiSubjectIsEncoded();
+    void dateIsEnglishWithItsOffset_data();
+    void dateIsEnglishWithItsOffset();
+    void messageIdNamesTheSendersDomain_data();
+    void messageIdNamesTheSendersDomain();
     void classification_data();
     void classification();
 
     void deliversRecoveryMessage_data();
     void deliversRecoveryMessage();
+    void datedAndIdentifiedAsTheServerExpects();
     void bodyArrivesIntact_data();
     void bodyArrivesIntact();
     void refusedMessage_data();
@@ -178,7 +216,8 @@ void TestMailSender::nonAsciiSubjectIsEncoded() {
     const QString subject =
         QStringLiteral("Passwort zurücksetzen – Quillmere Café Übersicht für Ärztinnen ¥€");
     const QByteArray message =
-        composeMessage({supportAddress, adminAddress, subject, QStringLiteral("x")});
+        composeMessage({supportAddress, adminAddress, subject, QStringLiteral("x")},
+                       QDateTime::currentDateTime(), newMessageId(supportAddress));
     const qsizetype start = message.indexOf("\r\nSubject: ") + 11;
     QVERIFY(start > 11);
     // Folded header: continuation lines start with a space.
@@ -205,6 +244,60 @@ void TestMailSender::nonAsciiSubjectIsEncoded() {
     QCOMPARE(decoded, subject);
     for (char c : field)
         QVERIFY(c >= 0x20 && c < 0x7f);
+}
+
+void TestMailSender::dateIsEnglishWithItsOffset_data() {
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QByteArray>("expected");
+    const auto at = [](int y, int mo, int d, int h, int mi, int s, int offsetMinutes) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::OffsetFromUTC, offsetMinutes * 60);
+    };
+    QTest::newRow("half-hour zone east")
+        << at(2024, 3, 5, 9, 7, 3, 330) << QByteArray("Tue, 05 Mar 2024 09:07:03 +0530");
+    QTest::newRow("zone west, year's last second")
+        << at(2024, 12, 29, 23, 59, 59, -180) << QByteArray("Sun, 29 Dec 2024 23:59:59 -0300");
+    QTest::newRow("UTC") << at(2025, 5, 1, 0, 0, 0, 0)
+                         << QByteArray("Thu, 01 May 2025 00:00:00 +0000");
+}
+
+void TestMailSender::dateIsEnglishWithItsOffset() {
+    QFETCH(QDateTime, at);
+    QFETCH(QByteArray, expected);
+    GermanLocale german;
+    QCOMPARE(mailDate(at), expected);
+    const QByteArray message =
+        composeMessage({supportAddress, adminAddress, "s", "b"}, at, "<x@y>");
+    QVERIFY(message.startsWith("Date: " + expected + "\r\n"));
+}
+
+void TestMailSender::messageIdNamesTheSendersDomain_data() {
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("domain");
+    QTest::newRow("plain address") << supportAddress << "brackwell.test";
+    QTest::newRow("name and address") << "Support Desk <help@Mail.Brackwell.test>"
+                                      << "mail.brackwell.test";
+    QTest::newRow("international domain") << "hilfe@bücher.example"
+                                          << "xn--bcher-kva.example";
+    QTest::newRow("no domain") << "support"
+                               << "localhost";
+    QTest::newRow("unusable domain") << "support@bad domain"
+                                     << "localhost";
+    QTest::newRow("empty sender") << ""
+                                  << "localhost";
+}
+
+void TestMailSender::messageIdNamesTheSendersDomain() {
+    QFETCH(QString, sender);
+    QFETCH(QString, domain);
+    const QRegularExpression form(QStringLiteral("^<([0-9a-f]{32})@(.+)>$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QRegularExpressionMatch id = form.match(QString::fromLatin1(newMessageId(sender)));
+        QVERIFY2(id.hasMatch(), qPrintable(id.captured(0)));
+        QCOMPARE(id.captured(2), domain);
+        seen.insert(id.captured(1));
+    }
+    QCOMPARE(seen.size(), 200);
 }
 
 void TestMailSender::classification_data() {
@@ -294,6 +387,39 @@ void TestMailSender::deliversRecoveryMessage() {
     // The CR LF after the last line is the one SMTP's end-of-data marker adds.
     const QByteArray expected = recoveryLines(user, otp).join("\r\n").toUtf8() + "\r\n";
     QVERIFY2(mail.body == expected, whereDiffers(mail.body, expected).constData());
+}
+
+// Two mails through the real server, under a German locale in a half-hour zone: the server's
+// own mail parser reads each Date and Message-ID without a defect, and the ids differ.
+void TestMailSender::datedAndIdentifiedAsTheServerExpects() {
+    startServer({"--tls", "starttls"});
+    GermanLocale german;
+    LocalZone zone("IST-5:30");
+    const QRegularExpression dateForm(QStringLiteral(
+        "^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-9]{2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|"
+        "Dec) [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} \\+0530$"));
+    const QRegularExpression idForm(QStringLiteral("^<[0-9a-f]{32}@brackwell\\.test>$"));
+
+    for (int i = 0; i < 2; ++i) {
+        const SendResult result = sendMail(
+            settingsFor(), recoveryMessage(supportAddress, adminAddress, QStringLiteral("Marta"),
+                                           generateOneTimePassword()));
+        QVERIFY2(result.outcome == SendResult::Accepted, qPrintable(result.detail));
+    }
+    const QList<ReceivedMail> mails = delivered();
+    QCOMPARE(mails.size(), 2);
+    for (const ReceivedMail& mail : mails) {
+        QCOMPARE(mail.headerDefects, QStringList());
+        const QString date = QString::fromLatin1(mail.header("Date"));
+        QVERIFY2(dateForm.match(date).hasMatch(), qPrintable(date));
+        QVERIFY2(mail.parsedDate.isValid(), qPrintable(date));
+        QCOMPARE(mail.parsedDate.offsetFromUtc(), 5 * 3600 + 30 * 60);
+        QVERIFY(qAbs(mail.parsedDate.secsTo(QDateTime::currentDateTimeUtc())) < 120);
+        const QString id = QString::fromLatin1(mail.header("Message-ID"));
+        QVERIFY2(idForm.match(id).hasMatch(), qPrintable(id));
+        QCOMPARE(mail.parsedMessageId, id);
+    }
+    QVERIFY(mails[0].header("Message-ID") != mails[1].header("Message-ID"));
 }
 
 void TestMailSender::bodyArrivesIntact_data() {

@@ -51,7 +51,8 @@ QByteArray expectedBody(const QString& oneTimePassword) {
     const QStringList lines = {
         "Hi Admin,",
         "",
-        "You recently requested to send your password for your Quillmere administrator account.",
+        "You recently requested a one-time password for your Quillmere administrator "
+        "account. It works for 24 hours.",
         "",
         "Username : Admin",
         "Password : " + oneTimePassword,
@@ -172,9 +173,11 @@ private slots:
         ScriptedMessageBoxes boxes;
         QPointer<frmSuperadmin> recovery = openRecovery();
         QVERIFY(recovery);
-        QCOMPARE(recovery->findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
-                 QStringLiteral("Click 'Send Recovery Email' to send your admin password to "
-                                "your email."));
+        // A non-breaking hyphen: the wrapped text never splits "one-time" over two lines.
+        QCOMPARE(
+            recovery->findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
+            QStringLiteral("Click 'Send Recovery Email' to send a one\u2011time admin password "
+                           "to your email."));
         QVERIFY2(login->isVisible() && login->isEnabled(), "the login window stays usable");
         sendFrom(recovery, boxes);
         QCOMPARE(boxes.last().icon, Icon::Information);
@@ -191,6 +194,9 @@ private slots:
         QCOMPARE(mail.header("From"), kSupport.toUtf8());
         QCOMPARE(mail.header("To"), QByteArray("admin@cafe.test"));
         QCOMPARE(mail.header("Subject"), QByteArray("Quillmere - Password Reset"));
+        QCOMPARE(mail.headerDefects, QStringList());
+        QVERIFY(mail.parsedDate.isValid());
+        QVERIFY(mail.parsedMessageId.endsWith(QStringLiteral("@brackwell.test>")));
         const QRegularExpressionMatch match =
             QRegularExpression(QStringLiteral("\r\nPassword : ([A-Za-z0-9]{12})\r\n"))
                 .match(QString::fromUtf8(mail.body));

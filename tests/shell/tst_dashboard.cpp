@@ -1,3 +1,5 @@
+#include "billing/SaveBill.h"
+#include "shell/FittingLabel.h"
 #include "shell/ProgramDir.h"
 #include "shell/UsageDelegate.h"
 #include "shell/UsageListModel.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -25,9 +28,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
@@ -117,6 +123,45 @@ class DashboardTest : public QObject {
         return rows;
     }
 
+    // Every figure lies whole inside the OVERVIEW panel, and the panel inside the desk.
+    void figuresInsideThePanel() {
+        settle();
+        QWidget* panel = find("grpOverview");
+        for (const char* value :
+             {"lblCustomersIn", "lblAllSales", "lblOtherPurchases", "lblTotalIncome"})
+            QVERIFY2(panel->contentsRect().contains(find(value)->geometry()), value);
+        QWidget* side = find("pnlSide");
+        QVERIFY(desk->rect().contains(QRect(side->mapTo(desk, QPoint(0, 0)), side->size())));
+    }
+    // Where the list, the OVERVIEW panel and the seven buttons sit in the desk.
+    QMap<QString, QRect> deskGeometry() {
+        settle();
+        QMap<QString, QRect> at;
+        for (const char* name : {"lisNetUsers", "pnlSide", "grpOverview", "cmdNew", "cmdCheckout",
+                                 "cmdCancel", "cmdManagePackages", "cmdManageComputers",
+                                 "cmdViewReport", "cmdTransactionLog", "lblTotalIncome"}) {
+            QWidget* w = find(name);
+            at[QLatin1String(name)] = QRect(w->mapTo(desk, QPoint(0, 0)), w->size());
+        }
+        return at;
+    }
+    // The bill a checkout of `usageId` stores, then the reload the checkout window asks for.
+    void checkOut(qint64 usageId, const QString& computer, const QString& subTotal) {
+        BillTexts bill;
+        bill.BillNo = QString::number(usageId);
+        bill.Cashier = QStringLiteral("Admin");
+        bill.CustomerName = QStringLiteral("CASH");
+        bill.BillDate = kDayText;
+        bill.BillTime = QStringLiteral("2:05:09 PM");
+        bill.ComputerNo = computer;
+        bill.Package = QStringLiteral("1 Hour");
+        bill.StartTime = QStringLiteral("1:15:00 PM");
+        bill.EndTime = bill.BillTime;
+        bill.Charge = bill.PackageCharge = bill.Total = bill.SubTotal = bill.Cash = subTotal;
+        bill.OtherPurchases = QStringLiteral("12.25");
+        QCOMPARE(billsave::store(*db, bill, usageId, kDayText), billsave::Result::Saved);
+        desk->LoadUsers();
+    }
     void writeIcon() {
         QImage icon(32, 32, QImage::Format_ARGB32);
         icon.fill(kIconColor);
@@ -201,6 +246,105 @@ private slots:
         QVERIFY(boxes.shown.isEmpty());
     }
 
+    // Ten checkouts, one of them huge: the totals grow, nothing around them moves.
+    void tenCheckoutsMoveNothing() {
+        for (int i = 1; i <= 10; ++i) {
+            const QString pc = QStringLiteral("PC-%1").arg(i);
+            fx::addComputer(*db, pc, QStringLiteral("0"));
+            fx::addUsage(*db, usage(i, QStringLiteral("CASH"), pc));
+        }
+        openDesk();
+        desk->resize(1000, 640);
+        const QMap<QString, QRect> before = deskGeometry();
+        for (int i = 1; i <= 10; ++i) {
+            checkOut(i, QStringLiteral("PC-%1").arg(i),
+                     i == 10 ? QStringLiteral("123456789.75") : QStringLiteral("1234.5"));
+            QCOMPARE(deskGeometry(), before);
+            figuresInsideThePanel();
+        }
+        QCOMPARE(label("lblCustomersIn"), QStringLiteral("0"));
+        QCOMPARE(label("lblAllSales"), QStringLiteral("10"));
+        QCOMPARE(label("lblOtherPurchases"), QStringLiteral("Rs 122.5"));
+        QCOMPARE(label("lblTotalIncome"), QStringLiteral("Rs 123467900.25"));
+        // A day of nine-digit takings still shows at full size, whole.
+        auto* income = find<FittingLabel>("lblTotalIncome");
+        QVERIFY(income->fits());
+        QCOMPARE(income->shownText(), label("lblTotalIncome"));
+        QCOMPARE(income->shownFont(), income->font());
+    }
+
+    void hugeTotalsKeepThePanelsWidth_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<qint64>("customers");
+        QTest::addColumn<double>("income");
+        QTest::addColumn<QString>("incomeText");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("thousands of customers")
+            << "Rs" << qint64(4321) << 98765.5 << "Rs 98765.5" << true;
+        QTest::newRow("nine-digit income")
+            << "Rs" << qint64(12) << 123456789.75 << "Rs 123456789.75" << true;
+        QTest::newRow("fifteen digits in a long currency name")
+            << "Sri Lankan Rupees" << qint64(999999) << 123456789012345.0
+            << "Sri Lankan Rupees 123456789012345" << false;
+    }
+    void hugeTotalsKeepThePanelsWidth() {
+        QFETCH(QString, unit);
+        QFETCH(qint64, customers);
+        QFETCH(double, income);
+        QFETCH(QString, incomeText);
+        QFETCH(bool, fits);
+        openDesk();
+        desk->resize(1000, 640);
+        const QMap<QString, QRect> before = deskGeometry();
+        globals().CachedCurrencyUnit = unit;
+        fx::addDayTotals(*db, kDayText, customers, 0, income);
+        desk->LoadUsers();
+        QCOMPARE(deskGeometry(), before);
+        figuresInsideThePanel();
+        QCOMPARE(label("lblAllSales"), QString::number(customers));
+        QCOMPARE(label("lblTotalIncome"), incomeText);
+
+        auto* value = find<FittingLabel>("lblTotalIncome");
+        QCOMPARE(value->fits(), fits);
+        if (fits) {
+            QCOMPARE(value->shownText(), incomeText);
+            return;
+        }
+        // Too wide even for the panel: drawn smaller, the whole figure in the tooltip.
+        QVERIFY(value->shownFont().pointSizeF() < value->font().pointSizeF());
+        QVERIFY(value->shownFont().pointSizeF() >=
+                value->font().pointSizeF() * FittingLabel::kSmallestScale - 0.01);
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), value->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(value, &help);
+        QTRY_COMPARE(QToolTip::text(), incomeText);
+        QToolTip::hideText();
+    }
+
+    // Underlined while the mouse is over a link, and only then.
+    void linksUnderlineOnlyWhileHovered_data() {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("Settings") << "lblSettings";
+        QTest::newRow("Manage Users") << "lblManageUsers";
+        QTest::newRow("Logout") << "lblLogout";
+    }
+    void linksUnderlineOnlyWhileHovered() {
+        QFETCH(QString, link);
+        openDesk();
+        auto* label = find<QLabel>(qPrintable(link));
+        QVERIFY(label->isVisible());
+        QVERIFY(!label->font().underline());
+        for (int pass = 0; pass < 2; ++pass) {
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), label->mapToGlobal(QPointF(2, 2)));
+            QCoreApplication::sendEvent(label, &enter);
+            QVERIFY(label->font().underline());
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(label, &leave);
+            QVERIFY(!label->font().underline());
+        }
+        for (const char* other : {"lblSettings", "lblManageUsers", "lblLogout"})
+            QVERIFY(!find<QLabel>(other)->font().underline());
+    }
+
     // The date label keeps the day the desk opened; the clock and the totals follow the new day.
     void afterMidnightTheDateStaysAndTotalsMoveOn() {
         clock->set(QDateTime(kDay, QTime(23, 59, 59)));
@@ -277,7 +421,8 @@ private slots:
         const int iconWidth = withIcon ? 32 : 0;
         QCOMPARE(size.height(), 2 * (2 + 2 + 5) + qMax(2 * metrics.height(), withIcon ? 32 : 0));
 
-        QImage image(size.width() + 40, size.height(), QImage::Format_RGB32);
+        // Room for the columns as the grid lays them out; the list gives each entry its width.
+        QImage image(900, size.height(), QImage::Format_RGB32);
         image.fill(Qt::white);
         option.rect = image.rect();
         {
@@ -323,6 +468,70 @@ private slots:
                  qPrintable(QStringLiteral("%1 vs %2").arg(lastNavyLeft).arg(customerEnd)));
         QVERIFY2(qAbs(firstNavyRight - right) <= 2,
                  qPrintable(QStringLiteral("%1 vs %2").arg(firstNavyRight).arg(right)));
+    }
+
+    // A long name gives way: cut short with "…", while computer and start time stay whole and
+    // in view, and the tooltip holds the whole entry as typed.
+    void longNameIsCutShortNotTheComputer() {
+        const QString name =
+            QStringLiteral("Bartholomew <b>Fitzgerald</b> & Montgomery-Wolstenholme the Third");
+        fx::addUsage(*db, usage(1, name, QStringLiteral("PC-07"), QStringLiteral("1 Hour"),
+                                QStringLiteral("11:45:00 PM")));
+        openDesk();
+        desk->resize(1000, 640);
+        settle();
+        QCOMPARE(list()->horizontalScrollBar()->maximum(), 0);
+        const QModelIndex index = model()->index(0, 0);
+        const QRect rect = list()->visualRect(index);
+        QVERIFY(list()->viewport()->rect().contains(rect));
+
+        QStyleOptionViewItem option;
+        option.initFrom(list());
+        option.font = list()->font();
+        option.rect = QRect(QPoint(0, 0), rect.size());
+        const UsageDelegate::Layout entry = UsageDelegate::layout(option, index);
+        const QString fullCustomer = QStringLiteral("Customer Name : ") + name;
+        QVERIFY(QFontMetrics(entry.font).horizontalAdvance(fullCustomer) >
+                entry.leftColumn.width());
+        QVERIFY2(entry.customer.startsWith(QStringLiteral("Customer Name : Bartholomew")) &&
+                     entry.customer.endsWith(QChar(0x2026)),
+                 qPrintable(entry.customer));
+        QCOMPARE(entry.package, QStringLiteral("                Package : 1 Hour"));
+        QCOMPARE(entry.computer, QStringLiteral("Computer No : PC-07"));
+        QCOMPARE(entry.start, QStringLiteral("      Start Time : 11:45:00 PM"));
+        QVERIFY(entry.leftColumn.right() < entry.rightColumn.left());
+        QVERIFY(entry.content.contains(entry.rightColumn));
+
+        // Drawn so: the right column's ink from its start to its end, none in the gap before it.
+        QImage image(option.rect.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            list()->itemDelegate()->paint(&painter, option, index);
+        }
+        const auto inkBetween = [&](int from, int to) {
+            for (int x = from; x < to; ++x)
+                for (int y = entry.content.top(); y < entry.content.top() + 2 * entry.rowHeight;
+                     ++y)
+                    if (isInk(image.pixelColor(x, y)))
+                        return true;
+            return false;
+        };
+        QVERIFY(!inkBetween(entry.leftColumn.right() + 2, entry.rightColumn.left() - 1));
+        QVERIFY(inkBetween(entry.rightColumn.left(), entry.rightColumn.left() + 12));
+        QVERIFY(inkBetween(entry.rightColumn.right() - 20, entry.rightColumn.right() + 1));
+
+        // The whole entry as the tooltip, the markup in the name shown as typed.
+        const QString tip = index.data(Qt::ToolTipRole).toString();
+        QTextDocument shown;
+        shown.setHtml(tip);
+        QCOMPARE(shown.toPlainText(), index.data(Qt::DisplayRole).toString());
+        QVERIFY(shown.toPlainText().startsWith(fullCustomer + QLatin1Char('\n')));
+        QHelpEvent help(QEvent::ToolTip, rect.center(),
+                        list()->viewport()->mapToGlobal(rect.center()));
+        QCoreApplication::sendEvent(list()->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
     }
 
     void choosingAnEntryEnablesCheckoutAndCancel() {

@@ -140,6 +140,43 @@ private slots:
         QCOMPARE(ends.count, 0);
     }
 
+    // The header picture across the top, and one label column for all three groups: every field
+    // starts and ends on the same lines, the e-mail note under its field, at any window width.
+    void headerPictureAndFieldsThatLineUp() {
+        TempShop shop;
+        auto db = shop.open();
+        auto* first = new frmFirst(*db);
+        first->show();
+        QCoreApplication::processEvents();
+
+        auto* header = requireChild<QLabel>(first, "imgHeader");
+        const QImage picture = header->pixmap().toImage();
+        QCOMPARE(picture.size(), QSize(520, 100));
+        QCOMPARE(picture.pixelColor(4, 4), QColor(0x0b, 0x3d, 0x91));
+        QCOMPARE(picture.pixelColor(4, 98), QColor(0x1e, 0x90, 0xff));
+        QCOMPARE(header->mapTo(first, QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(header->width(), first->width());
+
+        for (const int width : {first->width(), first->width() + 300}) {
+            first->resize(width, first->height());
+            QCoreApplication::processEvents();
+            const auto span = [first](const char* name) {
+                const QWidget* w = requireChild(first, name);
+                return std::pair(w->mapTo(first, QPoint(0, 0)).x(), w->width());
+            };
+            const auto field = span("txtShopName");
+            for (const char* name : kFields)
+                QCOMPARE(span(name), field);
+            QCOMPARE(span("lblEmailNote").first, field.first);
+            for (const char* label :
+                 {"lblShopName", "lblTP", "lblAddress1", "lblAddress2", "lblCurrencyUnit",
+                  "lblUsername", "lblPassword", "lblEmail"}) {
+                const auto at = span(label);
+                QVERIFY(at.first + at.second <= field.first);
+            }
+        }
+    }
+
     void passwordShowsAStarPerCharacter() {
         TempShop shop;
         auto db = shop.open();

@@ -154,6 +154,12 @@ QList<ReceivedMail> TestSmtpServer::received() const {
             mail.rcptTos += to.toString();
         mail.tls = json.value(QStringLiteral("tls")).toBool();
         mail.authenticated = json.value(QStringLiteral("authenticated")).toBool();
+        const QJsonObject judged = json.value(QStringLiteral("headers")).toObject();
+        mail.parsedDate =
+            QDateTime::fromString(judged.value(QStringLiteral("date")).toString(), Qt::ISODate);
+        mail.parsedMessageId = judged.value(QStringLiteral("message_id")).toString();
+        for (const QJsonValue& defect : judged.value(QStringLiteral("defects")).toArray())
+            mail.headerDefects += defect.toString();
         const QByteArray content = raw.readAll();
         const qsizetype split = content.indexOf("\r\n\r\n");
         mail.headers = split < 0 ? content : content.left(split + 2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,12 @@ struct ReceivedMail {
     bool authenticated = false;
     QByteArray headers; // up to and including the CR LF that ends the last header
     QByteArray body;
+    // How Python's standard mail parser, on the server, read the Date and Message-ID headers:
+    // the date with its offset (invalid when unreadable or without a zone), the id, and every
+    // defect it found in either header.
+    QDateTime parsedDate;
+    QString parsedMessageId;
+    QStringList headerDefects;
 
     QByteArray header(const QByteArray& name) const;
 };

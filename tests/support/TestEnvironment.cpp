@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -47,8 +48,12 @@ void prepareTestProcess() {
 }
 
 void deleteAllWindows() {
+    // Deleting one window can take others with it (a tooltip goes with its widget).
+    QList<QPointer<QWidget>> windows;
     for (QWidget* window : QApplication::topLevelWidgets())
-        delete window;
+        windows.append(window);
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
     QApplication::processEvents();
     globals() = Globals{};
 }
