@@ -1,6 +1,7 @@
 // The steps that bring an older shop file up to this program's schema. Each step is frozen once
 // released: it writes the tables as they were at its version, whatever later steps change.
 #include "billing/Amounts.h"
+#include "store/BillTally.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
 #include "store/Statement.h"
@@ -41,6 +42,14 @@ void packageAmountsAsText(Database& db) {
     db.execute("DROP TABLE tblPackagesBeforeV1");
 }
 
+// Version 2: the database keeps running counts of the bills, so the transaction log knows how
+// many bills a listing holds without walking a million of them, and a narrow index on BillNo
+// keeps walks over bill numbers short. A fresh file gets the same from billtally::create.
+void billTallies(Database& db) {
+    billtally::create(db);
+    billtally::fill(db);
+}
+
 } // namespace
 
 namespace migrations {
@@ -48,6 +57,7 @@ namespace migrations {
 const std::vector<Step>& shopSteps() {
     static const std::vector<Step> steps = {
         {1, packageAmountsAsText},
+        {2, billTallies},
     };
     return steps;
 }

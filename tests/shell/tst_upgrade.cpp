@@ -68,7 +68,9 @@ private slots:
         QCOMPARE(before.value("tblBills").size(), 5);
         QCOMPARE(before.value("tblPackages").first(),
                  QStringLiteral("integer:1|text:Standard|real:45.5|real:0|text:(None)"));
-        const QString copy = shop.databasePath() + QStringLiteral(".before-v1");
+        const QString copyName =
+            QStringLiteral("Main_Data.mdb.before-v%1").arg(migrations::newestVersion());
+        const QString copy = QDir(shop.dir()).filePath(copyName);
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
         {
@@ -103,8 +105,7 @@ private slots:
             QCOMPARE(everyRow(*old), before);
             deleteAllWindows();
         }
-        QCOMPARE(filesIn(shop.dir()),
-                 QStringList({"Main_Data.mdb", "Main_Data.mdb.before-v1", "Quillmere.ini"}));
+        QCOMPARE(filesIn(shop.dir()), QStringList({"Main_Data.mdb", copyName, "Quillmere.ini"}));
         QCOMPARE(QFile::permissions(copy), QFile::permissions(shop.databasePath()));
         const QByteArray copyBytes = fileDigest(copy);
 
@@ -115,8 +116,7 @@ private slots:
             QVERIFY(boxes.shown.isEmpty());
             deleteAllWindows();
         }
-        QCOMPARE(filesIn(shop.dir()),
-                 QStringList({"Main_Data.mdb", "Main_Data.mdb.before-v1", "Quillmere.ini"}));
+        QCOMPARE(filesIn(shop.dir()), QStringList({"Main_Data.mdb", copyName, "Quillmere.ini"}));
         QCOMPARE(fileDigest(copy), copyBytes);
         auto db = shop.open();
         QCOMPARE(migrations::fileVersion(*db), migrations::newestVersion());

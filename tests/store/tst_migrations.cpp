@@ -1,3 +1,5 @@
+#include "store/BillListing.h"
+#include "store/Bills.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
 #include "store/Schema.h"
@@ -93,6 +95,43 @@ private slots:
         migrations::run(*db);
         QCOMPARE(typedRows(*db, "tblPackages").last(),
                  QStringLiteral("integer:40|text:Probe|%1|%1|null").arg(becomes));
+    }
+
+    // The counts the log reads after an upgrade are those of the bills the file already held,
+    // and go on following saves and deletes.
+    void upgradedBillsAreCountedForTheLog() {
+        OldShop old;
+        auto db = old.open();
+        migrations::run(*db);
+        QStringList values;
+        for (const char* column : {"Cashier", "CustomerName", "ComputerNo", "Package"}) {
+            Statement distinct(
+                *db, (QByteArray("SELECT DISTINCT ") + column + " FROM tblBills").constData());
+            while (distinct.next())
+                values << QString::fromLatin1(column) + '=' + distinct.text(0);
+        }
+        QVERIFY(values.size() >= 4);
+        const auto check = [&db, &values] {
+            QCOMPARE(billlisting::extent(*db, {}).count,
+                     countOf(*db, "SELECT count(*) FROM tblBills"));
+            const QMap<QString, BillSearch> searches = {{"Cashier", BillSearch::Cashier},
+                                                        {"CustomerName", BillSearch::Customer},
+                                                        {"ComputerNo", BillSearch::Computer},
+                                                        {"Package", BillSearch::Package}};
+            for (const QString& value : values) {
+                const QString column = value.section('=', 0, 0);
+                const BillListing listing{searches.value(column), value.section('=', 1)};
+                Statement count(*db, ("SELECT count(*) FROM tblBills WHERE " + column + " = ?")
+                                         .toLatin1()
+                                         .constData());
+                count.bind(1, listing.value);
+                count.next();
+                QCOMPARE(billlisting::extent(*db, listing).count, count.integer(0));
+            }
+        };
+        check();
+        bills::remove(*db, billlisting::extent(*db, {}).lastKey);
+        check();
     }
 
     void copyHoldsRowsStillInTheLogAndNeverReplacesAnEarlierCopy() {
