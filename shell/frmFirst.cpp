@@ -9,6 +9,7 @@
 #include "store/StoreError.h"
 
 #include <QCloseEvent>
+#include <QLineEdit>
 
 using MessageBoxes::Icon;
 
@@ -26,6 +27,10 @@ frmFirst::frmFirst(Database& db) : QWidget(nullptr), ui(new Ui::frmFirst), db_(d
     alignFieldsAcrossGroups();
     connect(ui->cmdNext, &QPushButton::clicked, this, &frmFirst::cmdNext_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmFirst::cmdCancel_Click);
+    // Enter in any field is Next, which checks every field first. Escape is left alone: Cancel
+    // ends the program and would throw away everything typed.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        connect(field, &QLineEdit::returnPressed, ui->cmdNext, &QPushButton::click);
 }
 
 frmFirst::~frmFirst() = default;

@@ -79,6 +79,30 @@ private slots:
         QVERIFY(!users::find(*db, QStringLiteral("Owner")));
     }
 
+    // Enter in any field is Next, checks and all; Escape throws nothing away.
+    void enterIsNextAndEscapeKeepsTheWindow() {
+        TempShop shop;
+        auto db = shop.open();
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        auto* first = new frmFirst(*db);
+        first->show();
+        fill(first, QStringLiteral("txtEmail"));
+        auto* email = first->findChild<QLineEdit*>(QStringLiteral("txtEmail"));
+        QTest::keyClick(email, Qt::Key_Escape);
+        QCOMPARE(ends.count, 0);
+        QVERIFY(first->isVisible());
+        QTest::keyClick(email, Qt::Key_Return);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().text, QStringLiteral("Please fill all field(s) correctly!"));
+        QCOMPARE(settings::load(*db)->Firsttime, QStringLiteral("1"));
+        QTest::keyClicks(email, QStringLiteral("owner@example.com"));
+        QTest::keyClick(first->findChild<QLineEdit*>(QStringLiteral("txtShopName")), Qt::Key_Enter);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(settings::load(*db)->Firsttime, QStringLiteral("0"));
+        QVERIFY(users::find(*db, QStringLiteral("Owner")));
+    }
+
     // From a fresh file to the new administrator at the desk, then a restart without setup.
     void setupThenLoginAsTheNewAdministrator() {
         TempShop shop;
