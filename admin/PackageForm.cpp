@@ -2,7 +2,6 @@
 
 #include "shell/AppExit.h"
 #include "shell/MessageBoxes.h"
-#include "store/Globals.h"
 
 #include <QLineEdit>
 
@@ -29,8 +28,8 @@ bool checkAmount(QWidget* window, QLineEdit* field, const QString& message) {
 }
 } // namespace
 
-QString PackageForm::chargeLabelText() {
-    return QStringLiteral("Charge[1 H] (") + globals().CachedCurrencyUnit + QStringLiteral(")");
+QString PackageForm::chargeLabelText(const QString& currencyUnit) {
+    return QStringLiteral("Charge[1 H] (") + currencyUnit + QStringLiteral(")");
 }
 
 QString PackageForm::takenText(const QString& name) {
@@ -101,7 +100,7 @@ bool PackageForm::reportRefusal(PackageChange change, const QString& selected) {
         return true;
     case PackageChange::CounterMissing:
         MessageBoxes::show(window, Icon::Critical,
-                           MessageBoxes::supportErrorText(QStringLiteral("ZRQKelno1#0001")));
+                           MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
         AppExit::endProgram();
         return true;
     }
@@ -109,8 +108,7 @@ bool PackageForm::reportRefusal(PackageChange change, const QString& selected) {
 }
 
 void PackageForm::reportStoreFailure(const QString& reason) {
-    MessageBoxes::show(window, Icon::Critical,
-                       QStringLiteral("The database could not complete this action; nothing was "
-                                      "changed.\n") +
-                           reason);
+    MessageBoxes::showFailure(
+        window, QStringLiteral("The database could not complete this action; nothing was changed."),
+        reason);
 }

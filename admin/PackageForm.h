@@ -16,7 +16,7 @@ struct PackageForm {
     QLineEdit* txtNotes;
 
     // "Charge[1 H] (" + the currency unit + ")".
-    static QString chargeLabelText();
+    static QString chargeLabelText(const QString& currencyUnit);
     static QString takenText(const QString& name);
 
     PackageInput input() const;

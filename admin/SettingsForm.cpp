@@ -2,7 +2,8 @@
 
 #include "admin/TypedAmount.h"
 #include "billing/Amounts.h"
-#include "store/Globals.h"
+#include "store/ShopSettings.h"
+#include "store/StoreError.h"
 #include "store/Settings.h"
 #include "store/Transaction.h"
 
@@ -61,14 +62,17 @@ Check ValidateData(SettingsForm& form, const QLocale& locale) {
     if (!money::toInt16(form.discount, locale))
         return Check::InvalidDiscount;
     form.discount = typedamount::storedText(form.discount, locale);
+    // The program reads the stored text by its leading number; it must read one that fits too.
+    if (!money::leadingInt16(form.discount))
+        return Check::InvalidDiscount;
     return Check::Valid;
 }
 
-SaveResult save(Database& db, const SettingsForm& form) {
+std::optional<ShopSettings> save(Database& db, const SettingsForm& form) {
     Transaction transaction(db);
     std::optional<SettingsRecord> record = settings::load(db);
     if (!record)
-        return SaveResult::SettingsMissing;
+        return std::nullopt;
     record->Shopname = form.shopName;
     record->TP = form.tp;
     record->Address1 = form.address1;
@@ -82,18 +86,13 @@ SaveResult save(Database& db, const SettingsForm& form) {
     record->PrintTP = form.printTP ? 1 : 0;
     if (form.roundPlaces >= 0)
         record->RoundPrice = form.roundPlaces;
+    const std::optional<ShopSettings> saved = shopsettings::from(*record);
+    if (!saved)
+        throw StoreError("the settings would not fit the program's numbers");
     if (!settings::save(db, *record))
-        return SaveResult::SettingsMissing;
+        return std::nullopt;
     transaction.commit();
-
-    Globals& g = globals();
-    g.CachedShopName = form.shopName;
-    g.CachedCurrencyUnit = form.currencyUnit;
-    if (form.roundPlaces >= 0)
-        g.CachedRoundPrice = form.roundPlaces;
-    if (const std::optional<qint16> discount = money::leadingInt16(form.discount))
-        g.CachedDiscount = *discount;
-    return SaveResult::Saved;
+    return saved;
 }
 
 QString deskTitle(const QString& shopName) {

@@ -2,9 +2,11 @@
 
 #include <QLocale>
 #include <QString>
+#include <optional>
 
 class Database;
 struct SettingsRecord;
+struct ShopSettings;
 
 // The fields of the Settings window, as typed.
 struct SettingsForm {
@@ -28,7 +30,6 @@ struct SettingsForm {
 namespace settingsform {
 
 enum class Check { Valid, InvalidShopName, InvalidCurrencyUnit, InvalidDiscount };
-enum class SaveResult { Saved, SettingsMissing };
 
 SettingsForm fromRecord(const SettingsRecord& record);
 
@@ -37,9 +38,9 @@ SettingsForm fromRecord(const SettingsRecord& record);
 // otherwise ("12,5" in a comma locale) becomes the number the check read ("12.5").
 Check ValidateData(SettingsForm& form, const QLocale& locale = QLocale());
 
-// Writes a validated form into record ID "1" and then refreshes the cached settings. A form
-// without a rounding option keeps the stored and the cached number of places.
-SaveResult save(Database& db, const SettingsForm& form);
+// Writes a validated form into record ID "1" and returns the shop's settings as stored; nullopt
+// when that record is missing. A form without a rounding option keeps the stored number of places.
+std::optional<ShopSettings> save(Database& db, const SettingsForm& form);
 
 // The main window's title for a shop.
 QString deskTitle(const QString& shopName);

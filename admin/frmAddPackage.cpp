@@ -5,14 +5,14 @@
 #include "shell/AppExit.h"
 #include "shell/MessageBoxes.h"
 #include "shell/WindowKeys.h"
-#include "store/Globals.h"
 #include "store/StoreError.h"
 
 #include <QKeyEvent>
 
 using MessageBoxes::Icon;
 
-frmAddPackage::frmAddPackage(Database& db) : QWidget(nullptr), ui(new Ui::frmAddPackage), db_(db) {
+frmAddPackage::frmAddPackage(Database& db, const Session& session, const ShopSettings& settings)
+    : QWidget(nullptr), ui(new Ui::frmAddPackage), db_(db), session_(session) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     form_ = {this, ui->txtPackageName, ui->txtCharge, ui->txtDiscount, ui->txtNotes};
@@ -23,7 +23,7 @@ frmAddPackage::frmAddPackage(Database& db) : QWidget(nullptr), ui(new Ui::frmAdd
         .enter(ui->cmdAdd,
                {ui->txtID, ui->txtPackageName, ui->txtCharge, ui->txtDiscount, ui->txtNotes});
 
-    ui->lblCharge->setText(PackageForm::chargeLabelText());
+    ui->lblCharge->setText(PackageForm::chargeLabelText(settings.currencyUnit));
     std::optional<qint64> proposed;
     try {
         proposed = packagecatalog::proposedNumber(db_);
@@ -33,7 +33,7 @@ frmAddPackage::frmAddPackage(Database& db) : QWidget(nullptr), ui(new Ui::frmAdd
     }
     if (!proposed) {
         MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::supportErrorText(QStringLiteral("ZRQKelno1#0001")));
+                           MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
         AppExit::endProgram();
         return;
     }
@@ -74,7 +74,7 @@ void frmAddPackage::UpdateDB() {
         return;
     // The package and its number are stored together; the counter moves only with them.
     const PackageChange change = packagecatalog::add(db_, ui->txtID->text().toLongLong(),
-                                                     form_.input(), globals().IsSuperAdmin);
+                                                     form_.input(), session_.isAdministrator);
     if (form_.reportRefusal(change, QString()))
         return;
     emit packageAdded();

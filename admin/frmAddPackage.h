@@ -1,6 +1,8 @@
 #pragma once
 
 #include "admin/PackageForm.h"
+#include "store/Session.h"
+#include "store/ShopSettings.h"
 
 #include <QWidget>
 #include <memory>
@@ -15,7 +17,7 @@ class frmAddPackage : public QWidget {
     Q_OBJECT
 public:
     // Proposes the counter plus one; a missing counter record ends the program.
-    explicit frmAddPackage(Database& db);
+    frmAddPackage(Database& db, const Session& session, const ShopSettings& settings);
     ~frmAddPackage() override;
 
     // False when opening failed (the program is ending or the counter could not be read).
@@ -40,6 +42,7 @@ private:
 
     std::unique_ptr<Ui::frmAddPackage> ui;
     Database& db_;
+    const Session session_;
     PackageForm form_;
     bool loaded_ = false;
 };

@@ -5,7 +5,6 @@
 #include "admin/ComputerCatalog.h"
 #include "shell/MessageBoxes.h"
 #include "shell/WindowKeys.h"
-#include "store/Globals.h"
 #include "store/StoreError.h"
 
 using MessageBoxes::Answer;
@@ -21,8 +20,8 @@ QString takenText(const QString& number) {
 }
 } // namespace
 
-frmComputers::frmComputers(Database& db)
-    : QWidget(nullptr), ui(new Ui::frmComputers), db_(db),
+frmComputers::frmComputers(Database& db, const Session& session)
+    : QWidget(nullptr), ui(new Ui::frmComputers), db_(db), session_(session),
       list_(new CatalogListModel(computercatalog::pageReader(db), this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -61,7 +60,7 @@ frmComputers::frmComputers(Database& db)
     ui->cmbStatus->setCurrentIndex(-1);
     ui->cmbStatusNew->setCurrentIndex(-1);
 
-    const bool superAdmin = globals().IsSuperAdmin;
+    const bool superAdmin = session_.isAdministrator;
     mayAdd_ = superAdmin;
     try {
         LoadList();
@@ -91,7 +90,7 @@ void frmComputers::lisComputers_Click(const QModelIndex& index) {
     selected_ = number;
     ui->txtComputerNo->setText(number);
     try {
-        const auto selection = computercatalog::select(db_, number, globals().IsSuperAdmin);
+        const auto selection = computercatalog::select(db_, number, session_.isAdministrator);
         ui->cmdUpdate->setEnabled(selection.mayUpdate);
         ui->cmdDelete->setEnabled(selection.mayDelete);
         if (selection.statusWord)
@@ -184,7 +183,7 @@ void frmComputers::cmdDelete_Click() {
         return;
     try {
         const ComputerChange change =
-            computercatalog::remove(db_, selected_, globals().IsSuperAdmin);
+            computercatalog::remove(db_, selected_, session_.isAdministrator);
         // A computer that is already gone needs no word: the list shows it.
         if (change != ComputerChange::NotFound && reportRefusal(change, selected_))
             return;
@@ -236,8 +235,7 @@ bool frmComputers::reportRefusal(ComputerChange change, const QString& number) {
 }
 
 void frmComputers::reportStoreFailure(const QString& reason) {
-    MessageBoxes::show(this, Icon::Critical,
-                       QStringLiteral("The database could not complete this action; nothing was "
-                                      "changed.\n") +
-                           reason);
+    MessageBoxes::showFailure(
+        this, QStringLiteral("The database could not complete this action; nothing was changed."),
+        reason);
 }

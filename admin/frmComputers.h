@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Session.h"
+
 #include <QModelIndex>
 #include <QWidget>
 #include <memory>
@@ -16,7 +18,7 @@ enum class ComputerChange;
 class frmComputers : public QWidget {
     Q_OBJECT
 public:
-    explicit frmComputers(Database& db);
+    frmComputers(Database& db, const Session& session);
     ~frmComputers() override;
 
     // Reloads lisComputers from the table, with no entry selected.
@@ -39,6 +41,7 @@ private:
 
     std::unique_ptr<Ui::frmComputers> ui;
     Database& db_;
+    const Session session_;
     CatalogListModel* list_;
     // The entry the Details group was filled from; Update and Delete act on it.
     QString selected_;

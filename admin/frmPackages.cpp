@@ -6,7 +6,6 @@
 #include "admin/frmAddPackage.h"
 #include "shell/MessageBoxes.h"
 #include "shell/WindowKeys.h"
-#include "store/Globals.h"
 #include "store/StoreError.h"
 
 #include <QCloseEvent>
@@ -15,8 +14,8 @@ using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
 
-frmPackages::frmPackages(Database& db)
-    : QWidget(nullptr), ui(new Ui::frmPackages), db_(db),
+frmPackages::frmPackages(Database& db, const Session& session, const ShopSettings& settings)
+    : QWidget(nullptr), ui(new Ui::frmPackages), db_(db), session_(session), settings_(settings),
       list_(new CatalogListModel(packagecatalog::pageReader(db), this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -48,8 +47,8 @@ frmPackages::frmPackages(Database& db)
     WindowKeys::install(this).enter(
         ui->cmdUpdate, {ui->txtPackageName, ui->txtCharge, ui->txtDiscount, ui->txtNotes});
 
-    ui->lblCharge->setText(PackageForm::chargeLabelText());
-    ui->cmdAdd->setEnabled(globals().IsSuperAdmin);
+    ui->lblCharge->setText(PackageForm::chargeLabelText(settings_.currencyUnit));
+    ui->cmdAdd->setEnabled(session_.isAdministrator);
     LoadPackages();
 }
 
@@ -81,7 +80,7 @@ void frmPackages::lisPackages_Click(const QModelIndex& index) {
     selected_ = name;
     ui->txtPackageName->setText(name);
     try {
-        const auto selection = packagecatalog::select(db_, name, globals().IsSuperAdmin);
+        const auto selection = packagecatalog::select(db_, name, session_.isAdministrator);
         ui->cmdUpdate->setEnabled(selection.mayUpdate);
         ui->cmdDelete->setEnabled(selection.mayDelete);
         if (selection.mayUpdate)
@@ -135,7 +134,7 @@ void frmPackages::cmdDelete_Click() {
                            Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     try {
-        const PackageChange change = packagecatalog::remove(db_, selected_, globals().IsSuperAdmin);
+        const PackageChange change = packagecatalog::remove(db_, selected_, session_.isAdministrator);
         if (change == PackageChange::InUse) {
             ui->cmdUpdate->setEnabled(false);
             ui->cmdDelete->setEnabled(false);
@@ -151,7 +150,7 @@ void frmPackages::cmdDelete_Click() {
 }
 
 void frmPackages::cmdAdd_Click() {
-    auto* add = new frmAddPackage(db_);
+    auto* add = new frmAddPackage(db_, session_, settings_);
     if (!add->loaded()) {
         delete add;
         return;

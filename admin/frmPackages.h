@@ -1,6 +1,8 @@
 #pragma once
 
 #include "admin/PackageForm.h"
+#include "store/Session.h"
+#include "store/ShopSettings.h"
 
 #include <QModelIndex>
 #include <QPointer>
@@ -19,7 +21,7 @@ class frmAddPackage;
 class frmPackages : public QWidget {
     Q_OBJECT
 public:
-    explicit frmPackages(Database& db);
+    frmPackages(Database& db, const Session& session, const ShopSettings& settings);
     ~frmPackages() override;
 
     // Reloads lisPackages from the table, with no entry selected.
@@ -43,6 +45,8 @@ private:
 
     std::unique_ptr<Ui::frmPackages> ui;
     Database& db_;
+    const Session session_;
+    const ShopSettings settings_;
     CatalogListModel* list_;
     PackageForm form_;
     // The entry the fields were filled from; Update and Delete act on it.

@@ -27,9 +27,7 @@ frmSettings::frmSettings(Database& db, QString programDir)
     try {
         record = settings::load(db_);
     } catch (const StoreError& error) {
-        MessageBoxes::show(this, Icon::Critical,
-                           QStringLiteral("The settings could not be read.\n%1")
-                               .arg(QString::fromUtf8(error.what())));
+        MessageBoxes::showFailure(this, QStringLiteral("The settings could not be read."), error);
         return;
     }
     if (!record) {
@@ -44,7 +42,7 @@ frmSettings::~frmSettings() = default;
 
 void frmSettings::settingsMissing() {
     MessageBoxes::show(this, Icon::Critical,
-                       MessageBoxes::supportErrorText(QStringLiteral("ZRQKelno1#0003")));
+                       MessageBoxes::supportErrorText(MessageBoxes::SupportError::SettingsMissing));
     AppExit::endProgram();
 }
 
@@ -131,21 +129,18 @@ bool frmSettings::ValidateData() {
 void frmSettings::cmdSave_Click() {
     if (!ValidateData())
         return;
-    settingsform::SaveResult result;
+    std::optional<ShopSettings> saved;
     try {
-        result = settingsform::save(db_, readForm());
+        saved = settingsform::save(db_, readForm());
     } catch (const StoreError& error) {
-        MessageBoxes::show(
-            this, Icon::Critical,
-            QStringLiteral("The settings could not be saved; nothing was changed.\n%1")
-                .arg(QString::fromUtf8(error.what())));
+        MessageBoxes::showFailure(this, QStringLiteral("The settings could not be saved; nothing was changed."), error);
         return;
     }
-    if (result == settingsform::SaveResult::SettingsMissing) {
+    if (!saved) {
         settingsMissing();
         return;
     }
-    emit saved();
+    emit this->saved(*saved);
     close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/SettingsForm.h"
+#include "store/ShopSettings.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,8 +26,8 @@ public:
     bool isReady() const { return ready_; }
 
 signals:
-    // The record and the cached settings hold the new values.
-    void saved();
+    // The record holds the new values.
+    void saved(const ShopSettings& settings);
 
 private slots:
     void cmdSave_Click();

@@ -42,11 +42,11 @@ void frmSuperadmin::recoveryFinished(PasswordRecovery::Outcome outcome) {
         break;
     case PasswordRecovery::Outcome::Refused:
         MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::systemErrorText(QStringLiteral("0004")));
+                           MessageBoxes::systemErrorText(MessageBoxes::SystemError::RecoveryRefused));
         break;
     case PasswordRecovery::Outcome::Failed:
         MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::systemErrorText(QStringLiteral("0005")));
+                           MessageBoxes::systemErrorText(MessageBoxes::SystemError::RecoveryFailed));
         break;
     }
     recovery_->deleteLater();

@@ -3,7 +3,6 @@
 
 #include "shell/MessageBoxes.h"
 #include "shell/WindowKeys.h"
-#include "store/Globals.h"
 #include "store/StoreError.h"
 #include "store/Users.h"
 
@@ -12,7 +11,8 @@ using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
 
-frmUsers::frmUsers(Database& db) : QWidget(nullptr), ui(new Ui::frmUsers), db_(db) {
+frmUsers::frmUsers(Database& db, const Session& session)
+    : QWidget(nullptr), ui(new Ui::frmUsers), db_(db), ownName_(session.userName) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // A click or a move with the keys selects and so chooses a cashier; the list's own pick of a
@@ -41,16 +41,14 @@ frmUsers::frmUsers(Database& db) : QWidget(nullptr), ui(new Ui::frmUsers), db_(d
         .enter(ui->cmdEPassword, {ui->txtEOldPassword, ui->txtENewPassword})
         .enter(ui->cmdAddUser, {ui->txtAUsername, ui->txtAPassword});
 
-    ui->txtUsername->setText(globals().LoggedInUser);
+    ui->txtUsername->setText(ownName_);
     try {
-        if (const std::optional<UserRecord> own = users::find(db_, globals().LoggedInUser)) {
+        if (const std::optional<UserRecord> own = users::find(db_, ownName_)) {
             ui->txtEmail->setText(own->Email);
             LoadList();
         }
     } catch (const StoreError& error) {
-        MessageBoxes::show(this, Icon::Critical,
-                           QStringLiteral("The user accounts could not be read.\n%1")
-                               .arg(QString::fromUtf8(error.what())));
+        MessageBoxes::showFailure(this, QStringLiteral("The user accounts could not be read."), error);
     }
 }
 
@@ -78,10 +76,7 @@ std::optional<Result> frmUsers::attempt(const std::function<Result()>& operation
     try {
         return operation();
     } catch (const StoreError& error) {
-        MessageBoxes::show(
-            this, Icon::Critical,
-            QStringLiteral("The change could not be stored; nothing was changed.\n%1")
-                .arg(QString::fromUtf8(error.what())));
+        MessageBoxes::showFailure(this, QStringLiteral("The change could not be stored; nothing was changed."), error);
         return std::nullopt;
     }
 }
@@ -143,14 +138,14 @@ void frmUsers::cmdAddUser_Click() {
 void frmUsers::cmdUsername_Click() {
     const QString newName = ui->txtUsername->text();
     const std::optional<Result> result =
-        attempt([&] { return accounts::renameAccount(db_, globals().LoggedInUser, newName); });
+        attempt([&] { return accounts::renameAccount(db_, ownName_, newName); });
     if (result == Result::EmptyName) {
         refuse(QStringLiteral("Invalid username! Please enter a valid username."), ui->txtUsername);
     } else if (result == Result::NameTaken) {
         refuse(taken(newName), ui->txtUsername);
     } else if (result == Result::Done) {
-        globals().LoggedInUser = newName;
-        emit loggedInUserRenamed();
+        ownName_ = newName;
+        emit loggedInUserRenamed(newName);
         MessageBoxes::show(this, Icon::Information,
                            QStringLiteral("Username sucessfully updated!"));
     }
@@ -158,7 +153,7 @@ void frmUsers::cmdUsername_Click() {
 
 void frmUsers::cmdPassword_Click() {
     const std::optional<Result> result = attempt([this] {
-        return accounts::changePassword(db_, globals().LoggedInUser, ui->txtOldPassword->text(),
+        return accounts::changePassword(db_, ownName_, ui->txtOldPassword->text(),
                                         ui->txtNewPassword->text());
     });
     if (result == Result::WrongOldPassword) {
@@ -179,7 +174,7 @@ void frmUsers::cmdPassword_Click() {
 void frmUsers::cmdUpdate_Click() {
     QString email = ui->txtEmail->text();
     const std::optional<Result> result =
-        attempt([&] { return accounts::updateEmail(db_, globals().LoggedInUser, email); });
+        attempt([&] { return accounts::updateEmail(db_, ownName_, email); });
     ui->txtEmail->setText(email);
     if (result == Result::Done)
         MessageBoxes::show(this, Icon::Information, QStringLiteral("Email sucessfully updated!"));

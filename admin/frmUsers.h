@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/UserAccounts.h"
+#include "store/Session.h"
 
 #include <QWidget>
 #include <functional>
@@ -17,12 +18,13 @@ class QListWidgetItem;
 class frmUsers : public QWidget {
     Q_OBJECT
 public:
-    explicit frmUsers(Database& db);
+    // Acts for the administrator of `session`.
+    frmUsers(Database& db, const Session& session);
     ~frmUsers() override;
 
 signals:
-    // The logged-in account has a new name; globals().LoggedInUser already holds it.
-    void loggedInUserRenamed();
+    // The logged-in account has a new name.
+    void loggedInUserRenamed(const QString& newName);
 
 private slots:
     void lisUsers_Click(QListWidgetItem* item);
@@ -47,6 +49,8 @@ private:
 
     std::unique_ptr<Ui::frmUsers> ui;
     Database& db_;
+    // The logged-in account's name, which this window may change.
+    QString ownName_;
     QString selectedUser_;
     bool loading_ = false;
 };

@@ -8,6 +8,7 @@
 #include "store/Bills.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/ShopSettings.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -107,7 +108,7 @@ void showFirstScreen(QWidget* log) {
 void openLog(benchmark::State& state, qint64 count) {
     Database& db = shop(count);
     for (auto _ : state) {
-        auto* log = new frmLog(db);
+        auto* log = new frmLog(db, ShopSettings{});
         log->show();
         showFirstScreen(log);
         state.PauseTiming();
@@ -121,7 +122,7 @@ template <typename Reach> void onOpenLog(benchmark::State& state, qint64 count, 
     Database& db = shop(count);
     for (auto _ : state) {
         state.PauseTiming();
-        auto* log = new frmLog(db);
+        auto* log = new frmLog(db, ShopSettings{});
         log->show();
         showFirstScreen(log);
         QTableView* view = list(log);
@@ -182,7 +183,7 @@ struct Search {
 
 void searchLog(benchmark::State& state, qint64 count, const Search& search) {
     Database& db = shop(count);
-    auto* log = new frmLog(db);
+    auto* log = new frmLog(db, ShopSettings{});
     log->show();
     showFirstScreen(log);
     if (QString::fromLatin1(search.input) == QLatin1String("dtpDate"))

@@ -1,5 +1,7 @@
 #include "billing/ReceiptLayout.h"
 
+#include "store/ShopSettings.h"
+
 namespace {
 
 const QString kShopFace = QStringLiteral("Alien Encounters");
@@ -168,4 +170,18 @@ ReceiptLayout buildReceipt(const ReceiptData& data, int pageWidthTwips,
     page.down(400);
     page.progress(100);
     return page.finish();
+}
+
+ReceiptShop receiptShopOf(const ShopSettings& settings) {
+    ReceiptShop shop;
+    shop.ShopName = settings.shopName;
+    shop.PrintShopName = settings.printShopName;
+    shop.PrintAddress = settings.printAddress;
+    shop.PrintTP = settings.printTP;
+    shop.Address1 = settings.address1;
+    shop.Address2 = settings.address2;
+    shop.TP = settings.tp;
+    shop.BillFooter1 = settings.billFooter1;
+    shop.BillFooter2 = settings.billFooter2;
+    return shop;
 }

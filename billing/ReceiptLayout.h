@@ -12,7 +12,9 @@
 // A setting text that stands for "nothing": the line is left out and takes no space.
 inline constexpr const char* kReceiptNone = "(None)";
 
-// The shop's part of the receipt: the cached shop name and the receipt fields of tblSettings.
+struct ShopSettings;
+
+// The shop's part of the receipt: its name and the receipt lines of its settings.
 struct ReceiptShop {
     QString ShopName;
     bool PrintShopName = true;
@@ -24,6 +26,8 @@ struct ReceiptShop {
     QString BillFooter1 = QString::fromLatin1(kReceiptNone);
     QString BillFooter2 = QString::fromLatin1(kReceiptNone);
 };
+
+ReceiptShop receiptShopOf(const ShopSettings& settings);
 
 struct ReceiptData {
     ReceiptShop shop;

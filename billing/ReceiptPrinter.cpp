@@ -1,14 +1,9 @@
 #include "billing/ReceiptPrinter.h"
 
-#include "shell/AppExit.h"
 #include "shell/MessageBoxes.h"
-#include "store/Globals.h"
-#include "store/Settings.h"
-#include "store/StoreError.h"
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -127,75 +122,12 @@ bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString
     return true;
 }
 
-std::optional<ReceiptShop> loadReceiptShop(Database& db) {
-    const std::optional<SettingsRecord> settings = settings::load(db);
-    if (!settings)
-        return std::nullopt;
-    ReceiptShop shop;
-    shop.ShopName = globals().CachedShopName;
-    shop.PrintShopName = settings->PrintShopName == 1;
-    shop.PrintAddress = settings->PrintAddress == 1;
-    shop.PrintTP = settings->PrintTP == 1;
-    shop.Address1 = settings->Address1;
-    shop.Address2 = settings->Address2;
-    shop.TP = settings->TP;
-    shop.BillFooter1 = settings->BillFooter1;
-    shop.BillFooter2 = settings->BillFooter2;
-    return shop;
-}
-
-BillTexts billTextsFromWindow(const QWidget& window) {
-    const auto field = [&](const char* name) {
-        const auto* edit = window.findChild<QLineEdit*>(QLatin1String(name));
-        return edit ? edit->text() : QString();
-    };
-    return {field("txtBillNo"),
-            field("txtCashier"),
-            field("txtCustomerName"),
-            field("txtBillDate"),
-            field("txtBillTime"),
-            field("txtComputerNo"),
-            field("txtPackage"),
-            field("txtChargeH"),
-            field("txtStartTime"),
-            field("txtEndTime"),
-            field("txtUsageTime"),
-            field("txtCharge"),
-            field("txtPackageDiscount"),
-            field("txtPackageCharge"),
-            field("txtOtherPurchases"),
-            field("txtTotal"),
-            field("txtDiscount"),
-            field("txtSubTotal"),
-            field("txtCash"),
-            field("txtBalance"),
-            field("txtReference")};
-}
-
-bool printBillReceipt(Database& db, QWidget* window, const BillTexts& bill,
-                      const QString& packageDiscountPercent, QProgressBar* progressOrNull,
+bool printBillReceipt(QWidget* window, const ReceiptData& data, QProgressBar* progressOrNull,
                       ReceiptOccasion occasion) {
-    setProgress(progressOrNull, 60);
-    std::optional<ReceiptShop> shop;
-    try {
-        shop = loadReceiptShop(db);
-    } catch (const StoreError& error) {
-        MessageBoxes::show(window, MessageBoxes::Icon::Exclamation,
-                           forOccasion(QStringLiteral("The receipt could not be printed: the "
-                                                      "shop's settings could not be read (%1).")
-                                           .arg(QString::fromUtf8(error.what())),
-                                       occasion));
-        return false;
-    }
-    if (!shop) {
-        MessageBoxes::show(window, MessageBoxes::Icon::Critical,
-                           MessageBoxes::supportErrorText(QStringLiteral("ZRQKelno1#0003")));
-        AppExit::endProgram();
-        return false;
-    }
-    setProgress(progressOrNull, 70);
+    setProgress(progressOrNull, kPrintStartProgress);
+    setProgress(progressOrNull, kPrintShopReadyProgress);
     QString error;
-    if (!printReceipt({*shop, bill, packageDiscountPercent}, progressOrNull, &error)) {
+    if (!printReceipt(data, progressOrNull, &error)) {
         MessageBoxes::show(window, MessageBoxes::Icon::Exclamation, forOccasion(error, occasion));
         return false;
     }

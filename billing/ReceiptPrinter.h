@@ -4,9 +4,7 @@
 #include "billing/ReceiptLayout.h"
 
 #include <QString>
-#include <optional>
 
-class Database;
 class QProgressBar;
 class QWidget;
 
@@ -15,21 +13,17 @@ class QWidget;
 // when there is no default printer or the document could not be printed.
 bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString* error);
 
-// The shop's part of the receipt: CachedShopName and the receipt fields read afresh from
-// tblSettings. nullopt when the settings record is missing.
-std::optional<ReceiptShop> loadReceiptShop(Database& db);
-
-// The texts of the 21 bill fields (txtBillNo ... txtReference) of a bill window.
-BillTexts billTextsFromWindow(const QWidget& window);
-
 // Why a receipt is printed; it decides what the cashier is told when it cannot be. Only right
 // after a checkout save is the bill known to be stored as printed.
 enum class ReceiptOccasion { AfterSave, Reprint };
 
-// The whole print step of a bill window: progress 60, the settings (a missing record shows the
-// ZRQKelno1#0003 critical message and ends the program), progress 70, the receipt; a receipt that
-// cannot be printed is reported to the cashier, after a save with the note that the bill is
-// stored. Returns true when it was printed.
-bool printBillReceipt(Database& db, QWidget* window, const BillTexts& bill,
-                      const QString& packageDiscountPercent, QProgressBar* progressOrNull,
+// Where a bill window's progress bar stands as printing starts and once the shop's part of the
+// receipt is ready; the layout moves it on to 100.
+inline constexpr int kPrintStartProgress = 60;
+inline constexpr int kPrintShopReadyProgress = 70;
+
+// The whole print step of a bill window, moving its progress bar; a receipt that cannot be
+// printed is reported to the cashier, after a save with the note that the bill is stored.
+// Returns true when it was printed.
+bool printBillReceipt(QWidget* window, const ReceiptData& data, QProgressBar* progressOrNull,
                       ReceiptOccasion occasion);

@@ -19,11 +19,11 @@ Result store(Database& db, const BillTexts& bill, qint64 usageId, const QString&
 
     Transaction transaction(db);
     bills::insert(db, record);
-    report(20);
+    report(kBillWritten);
     usages::remove(db, usageId);
     // A computer deleted while the usage ran has nothing left to free.
     computers::setStatus(db, bill.ComputerNo, QStringLiteral("1"));
-    report(30);
+    report(kUsageEnded);
     DayTotalsRecord day;
     day.StatusDate = statusDate;
     day.PackageNetCharge = record.Charge;
@@ -34,11 +34,11 @@ Result store(Database& db, const BillTexts& bill, qint64 usageId, const QString&
     day.Discount = record.Discount;
     day.SubTotal = record.SubTotal;
     daytotals::addBill(db, day);
-    report(40);
+    report(kTotalsAdded);
     if (!counters::setBillNo(db, record.BillNo))
         return Result::CounterMissing; // rolled back with everything above
     transaction.commit();
-    report(50);
+    report(kDurable);
     return Result::Saved;
 }
 

@@ -11,10 +11,18 @@ namespace billsave {
 
 enum class Result { Saved, CounterMissing };
 
+// How far a save has come, for the checkout window's progress bar.
+inline constexpr int kChecked = 10;
+inline constexpr int kBillWritten = 20;
+inline constexpr int kUsageEnded = 30;
+inline constexpr int kTotalsAdded = 40;
+inline constexpr int kDurable = 50;
+
 // Stores the bill, ends its usage, frees its computer, adds it to the totals of `statusDate` and
 // sets the bill counter, all in one transaction. CounterMissing: the tblClac record is gone and
 // nothing was stored. Any database failure throws StoreError, again with nothing stored.
-// `progress` hears 20, 30, 40 as the writes go and 50 once they are durable.
+// `progress` hears kBillWritten, kUsageEnded, kTotalsAdded as the writes go and kDurable once
+// they are.
 Result store(Database& db, const BillTexts& bill, qint64 usageId, const QString& statusDate,
              const std::function<void(int)>& progress = {});
 

@@ -1,23 +1,17 @@
 #include "billing/frmCheckout.h"
 #include "ui_frmCheckout.h"
 
-#include "billing/Amounts.h"
+#include "billing/CheckoutOpening.h"
 #include "billing/ReceiptPrinter.h"
 #include "billing/SaveBill.h"
 #include "billing/TimeText.h"
-#include "billing/UsageTime.h"
 #include "shell/AppExit.h"
 #include "shell/MessageBoxes.h"
 #include "shell/WindowKeys.h"
 #include "store/Clock.h"
-#include "store/Counters.h"
-#include "store/Globals.h"
-#include "store/Packages.h"
 #include "store/StoreError.h"
 
 #include <QFocusEvent>
-#include <QSignalBlocker>
-#include <limits>
 
 using checkout::Amount;
 using MessageBoxes::Icon;
@@ -30,27 +24,16 @@ constexpr Amount kAllAmounts[] = {
 constexpr Amount kEditableAmounts[] = {Amount::PackageDiscount, Amount::OtherPurchases,
                                        Amount::Discount, Amount::Cash};
 
-QString withUnit(const QString& caption) {
-    return caption + QStringLiteral(" (") + globals().CachedCurrencyUnit + u')';
-}
-
-// A stored percentage outside 16 bits cannot come from the packages window; held at the bounds,
-// its amount is refused like any other too large a discount.
-qint16 percentOf(const QString& text) {
-    if (const std::optional<qint16> whole = money::leadingInt16(text))
-        return *whole;
-    return money::readAmount(text) < 0 ? std::numeric_limits<qint16>::min()
-                                       : std::numeric_limits<qint16>::max();
-}
-
-QString systemError(const StoreError& error) {
-    return QString::fromUtf8(error.what());
+QString withUnit(const QString& caption, const QString& unit) {
+    return caption + QStringLiteral(" (") + unit + u')';
 }
 } // namespace
 
-frmCheckout::frmCheckout(Database& db)
-    : QWidget(nullptr), ui(new Ui::frmCheckout), db_(db),
-      sheet_(globals().CachedRoundPrice, [this](Amount field, const QString&) { refuse(field); }) {
+frmCheckout::frmCheckout(Database& db, const Session& session, const ShopSettings& settings,
+                         const UsageRecord& usage, const QDateTime& now)
+    : QWidget(nullptr), ui(new Ui::frmCheckout), db_(db), session_(session), settings_(settings),
+      usage_(usage),
+      sheet_(settings.roundPlaces, [this](Amount field, const QString&) { refuse(field); }) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui->cmdSave, &QPushButton::clicked, this, &frmCheckout::cmdSave_Click);
@@ -62,7 +45,7 @@ frmCheckout::frmCheckout(Database& db)
         connect(fieldFor(field), &QLineEdit::textChanged, this,
                 [this, field] { amountChanged(field); });
     ui->cmdCancel->installEventFilter(this);
-    opened_ = Form_Load();
+    opened_ = Form_Load(now);
 }
 
 frmCheckout::~frmCheckout() = default;
@@ -91,79 +74,84 @@ QLineEdit* frmCheckout::fieldFor(Amount field) const {
     return nullptr;
 }
 
-bool frmCheckout::Form_Load() {
-    const Globals& g = globals();
-    setWindowTitle(QStringLiteral("Bill For Computer No ") + g.CheckoutComputerNo +
-                   QStringLiteral(" ( Cashier : ") + g.LoggedInUser + QStringLiteral(" )"));
-    ui->lblChargeH->setText(withUnit(QStringLiteral("Charge")) + QStringLiteral(" [Per Hour]"));
-    ui->lblCharge->setText(withUnit(QStringLiteral("Charge")));
-    ui->lblPackageDiscount->setText(withUnit(QStringLiteral("Package Discount")));
-    ui->lblPackageCharge->setText(withUnit(QStringLiteral("Package Charge")));
-    ui->lblOtherPurchases->setText(withUnit(QStringLiteral("Other Purchases")));
-    ui->lblTotal->setText(withUnit(QStringLiteral("Total")));
-    ui->lblDiscount->setText(withUnit(QStringLiteral("Discount")));
-    ui->lblSubTotal->setText(withUnit(QStringLiteral("Sub Total")));
-    ui->lblCash->setText(withUnit(QStringLiteral("Cash")));
-    ui->lblBalance->setText(withUnit(QStringLiteral("Balance")));
-    ui->lblSubTotalBig->setText(checkout::subTotalBigText(g.CachedCurrencyUnit, QString()));
-    ui->lblBalanceBig->setText(checkout::balanceBigText(g.CachedCurrencyUnit, QString()));
+bool frmCheckout::Form_Load(const QDateTime& now) {
+    const QString& unit = settings_.currencyUnit;
+    setWindowTitle(QStringLiteral("Bill For Computer No ") + usage_.ComputerNo +
+                   QStringLiteral(" ( Cashier : ") + session_.userName + QStringLiteral(" )"));
+    ui->lblChargeH->setText(withUnit(QStringLiteral("Charge"), unit) + QStringLiteral(" [Per Hour]"));
+    ui->lblCharge->setText(withUnit(QStringLiteral("Charge"), unit));
+    ui->lblPackageDiscount->setText(withUnit(QStringLiteral("Package Discount"), unit));
+    ui->lblPackageCharge->setText(withUnit(QStringLiteral("Package Charge"), unit));
+    ui->lblOtherPurchases->setText(withUnit(QStringLiteral("Other Purchases"), unit));
+    ui->lblTotal->setText(withUnit(QStringLiteral("Total"), unit));
+    ui->lblDiscount->setText(withUnit(QStringLiteral("Discount"), unit));
+    ui->lblSubTotal->setText(withUnit(QStringLiteral("Sub Total"), unit));
+    ui->lblCash->setText(withUnit(QStringLiteral("Cash"), unit));
+    ui->lblBalance->setText(withUnit(QStringLiteral("Balance"), unit));
+    ui->lblSubTotalBig->setText(checkout::subTotalBigText(unit, QString()));
+    ui->lblBalanceBig->setText(checkout::balanceBigText(unit, QString()));
 
-    std::optional<CounterRecord> counter;
-    std::optional<PackageRecord> package;
+    checkout::Opening opening;
     try {
-        counter = counters::load(db_);
-        if (counter)
-            package = packages::find(db_, g.CheckoutPackage);
+        opening = checkout::open(db_, usage_, session_.userName, now);
     } catch (const StoreError& error) {
-        MessageBoxes::show(this, Icon::Critical,
-                           QStringLiteral("The bill cannot be opened: the database could not be "
-                                          "read (%1).")
-                               .arg(systemError(error)));
+        MessageBoxes::showFailure(
+            this, QStringLiteral("The bill cannot be opened: the database could not be read."),
+            error);
         return false;
     }
-    if (!counter) {
+    switch (opening.outcome) {
+    case checkout::Opening::Outcome::CounterMissing:
         MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::supportErrorText(QStringLiteral("ZRQKelno1#0001")));
+                           MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
         AppExit::endProgram();
         return false;
-    }
-    ui->txtBillNo->setText(QString::number(counter->BillNo + 1));
-
-    // End time and bill time are taken once; they do not run on while the window is open.
-    ui->txtCashier->setText(g.LoggedInUser);
-    ui->txtCustomerName->setText(g.CheckoutCustomerName);
-    ui->txtBillDate->setText(timetext::shortDateText(today()));
-    ui->txtBillTime->setText(g.CurrentTimeText);
-    ui->txtComputerNo->setText(g.CheckoutComputerNo);
-    ui->txtPackage->setText(g.CheckoutPackage);
-    ui->txtStartTime->setText(g.CheckoutUsageFrom);
-    ui->txtEndTime->setText(timetext::timeOfDayText(timeOfDayNow()));
-
-    if (!package) {
+    case checkout::Opening::Outcome::PackageDeleted:
         MessageBoxes::show(this, Icon::Exclamation,
-                           QStringLiteral("Package : ") + g.CheckoutPackage +
+                           QStringLiteral("Package : ") + usage_.Package +
                                QStringLiteral(" was deleted! Please readd the package and try."));
         return false;
-    }
-    ui->txtChargeH->setText(package->Charge);
-    PackageDiscountPercent = percentOf(package->PackageDiscount);
-
-    const std::optional<UsageTime> usage =
-        CalcUsageTime(ui->txtStartTime->text(), ui->txtEndTime->text());
-    if (!usage) {
+    case checkout::Opening::Outcome::StartTimeUnreadable:
         MessageBoxes::show(this, Icon::Exclamation,
-                           QStringLiteral("Start Time : ") + ui->txtStartTime->text() +
+                           QStringLiteral("Start Time : ") + usage_.UsageFrom +
                                QStringLiteral(" is not a time of day, so the usage time cannot "
                                               "be worked out. The usage keeps running."));
         return false;
+    case checkout::Opening::Outcome::Ready:
+        break;
     }
-    ui->txtUsageTime->setText(usage->text);
-    UsageMinutes = usage->minutes;
-
-    sheet_.open(ui->txtChargeH->text(), UsageMinutes, PackageDiscountPercent, g.CachedDiscount);
+    showBill(opening.bill);
+    UsageMinutes = opening.usageMinutes;
+    PackageDiscountPercent = opening.packageDiscountPercent;
+    sheet_.open(ui->txtChargeH->text(), UsageMinutes, PackageDiscountPercent,
+                settings_.discountPercent);
     showAmounts();
     ui->txtCash->setFocus();
     return true;
+}
+
+void frmCheckout::showBill(const BillTexts& bill) {
+    ui->txtBillNo->setText(bill.BillNo);
+    ui->txtCashier->setText(bill.Cashier);
+    ui->txtCustomerName->setText(bill.CustomerName);
+    ui->txtBillDate->setText(bill.BillDate);
+    ui->txtBillTime->setText(bill.BillTime);
+    ui->txtComputerNo->setText(bill.ComputerNo);
+    ui->txtPackage->setText(bill.Package);
+    ui->txtChargeH->setText(bill.ChargeH);
+    ui->txtStartTime->setText(bill.StartTime);
+    ui->txtEndTime->setText(bill.EndTime);
+    ui->txtUsageTime->setText(bill.UsageTime);
+}
+
+BillTexts frmCheckout::billTexts() const {
+    return {ui->txtBillNo->text(),        ui->txtCashier->text(),        ui->txtCustomerName->text(),
+            ui->txtBillDate->text(),      ui->txtBillTime->text(),       ui->txtComputerNo->text(),
+            ui->txtPackage->text(),       ui->txtChargeH->text(),        ui->txtStartTime->text(),
+            ui->txtEndTime->text(),       ui->txtUsageTime->text(),      ui->txtCharge->text(),
+            ui->txtPackageDiscount->text(), ui->txtPackageCharge->text(), ui->txtOtherPurchases->text(),
+            ui->txtTotal->text(),         ui->txtDiscount->text(),       ui->txtSubTotal->text(),
+            ui->txtCash->text(),          ui->txtBalance->text(),        ui->txtReference->text()};
 }
 
 void frmCheckout::showAmounts() {
@@ -174,7 +162,7 @@ void frmCheckout::showAmounts() {
             edit->setText(sheet_.text(field));
     }
     showing_ = false;
-    const QString& unit = globals().CachedCurrencyUnit;
+    const QString& unit = settings_.currencyUnit;
     ui->lblSubTotalBig->setText(checkout::subTotalBigText(unit, ui->txtSubTotal->text()));
     ui->lblBalanceBig->setText(checkout::balanceBigText(unit, ui->txtBalance->text()));
 }
@@ -216,25 +204,25 @@ bool frmCheckout::SaveBill() {
         return false;
     }
     UpdateData();
-    ui->ppMain->setValue(10);
+    ui->ppMain->setValue(billsave::kChecked);
 
     billsave::Result result;
     try {
-        result = billsave::store(db_, billTextsFromWindow(*this), globals().CheckoutUsageID,
-                                 timetext::shortDateText(today()),
+        result = billsave::store(db_, billTexts(), usage_.ID, timetext::shortDateText(today()),
                                  [this](int progress) { ui->ppMain->setValue(progress); });
     } catch (const StoreError& error) {
         ui->ppMain->setValue(0);
-        MessageBoxes::show(this, Icon::Critical,
-                           QStringLiteral("The bill could not be saved, so nothing was stored. "
-                                          "The usage keeps running; please try again.\n(%1)")
-                               .arg(systemError(error)));
+        MessageBoxes::showFailure(this,
+                                  QStringLiteral("The bill could not be saved, so nothing was "
+                                                 "stored. The usage keeps running; please try "
+                                                 "again."),
+                                  error);
         return false;
     }
     if (result == billsave::Result::CounterMissing) {
         ui->ppMain->setValue(0);
         MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::supportErrorText(QStringLiteral("ZRQKelno1#0001")));
+                           MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
         AppExit::endProgram();
         return false;
     }
@@ -243,7 +231,8 @@ bool frmCheckout::SaveBill() {
 }
 
 void frmCheckout::PrintBill() {
-    printBillReceipt(db_, this, billTextsFromWindow(*this), QString::number(PackageDiscountPercent),
+    printBillReceipt(this,
+                     {receiptShopOf(settings_), billTexts(), QString::number(PackageDiscountPercent)},
                      ui->ppMain, ReceiptOccasion::AfterSave);
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "billing/BillTexts.h"
 #include "billing/CheckoutCalculation.h"
+#include "store/Session.h"
+#include "store/ShopSettings.h"
+#include "store/Usages.h"
 
+#include <QDateTime>
 #include <QWidget>
 #include <memory>
 
@@ -11,12 +16,13 @@ class frmCheckout;
 class Database;
 class QLineEdit;
 
-// One running usage (handed over in the Checkout* globals) turned into a bill on screen, then
-// stored and, on request, printed.
+// One running usage turned into a bill on screen by the session's cashier at `now`, then stored
+// and, on request, printed.
 class frmCheckout : public QWidget {
     Q_OBJECT
 public:
-    explicit frmCheckout(Database& db);
+    frmCheckout(Database& db, const Session& session, const ShopSettings& settings,
+                const UsageRecord& usage, const QDateTime& now);
     ~frmCheckout() override;
 
     // False when the window must not be shown: its package was deleted, or the counter record
@@ -45,7 +51,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Form_Load();
+    bool Form_Load(const QDateTime& now);
+    BillTexts billTexts() const;
+    void showBill(const BillTexts& bill);
     void amountChanged(checkout::Amount field);
     void refuse(checkout::Amount field);
     void showAmounts();
@@ -53,6 +61,9 @@ private:
 
     std::unique_ptr<Ui::frmCheckout> ui;
     Database& db_;
+    const Session session_;
+    const ShopSettings settings_;
+    const UsageRecord usage_;
     checkout::CheckoutSheet sheet_;
     bool showing_ = false;
     bool opened_ = false;

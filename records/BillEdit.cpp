@@ -140,4 +140,12 @@ qint64 packageDiscountPercent(const Texts& texts) {
     return static_cast<qint64>(percent);
 }
 
+BillTexts billTextsOf(const Texts& t) {
+    return {t[BillNo],          t[Cashier],        t[CustomerName], t[BillDate],  t[BillTime],
+            t[ComputerNo],      t[Package],        t[ChargeH],      t[StartTime], t[EndTime],
+            t[UsageTime],       t[Charge],         t[PackageDiscount], t[PackageCharge],
+            t[OtherPurchases],  t[Total],          t[Discount],     t[SubTotal],  t[Cash],
+            t[Balance],         t[Reference]};
+}
+
 } // namespace billedit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/BillTexts.h"
 #include "store/Bills.h"
 
 #include <QString>
@@ -67,6 +68,9 @@ std::variant<BillRecord, Field> recordOf(const Texts& texts);
 
 // The refusal shown for a field that cannot be stored.
 QString refusalText(Field field);
+
+// The fields as the receipt takes them.
+BillTexts billTextsOf(const Texts& texts);
 
 // The package discount as a whole per cent of the charge, halves to even; 0 when there is no
 // charge. The stored bill keeps only the two amounts.

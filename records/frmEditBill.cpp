@@ -12,13 +12,19 @@ using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
 
-frmEditBill::frmEditBill(Database& db) : QWidget(nullptr), ui(new Ui::frmEditBill), db_(db) {
+frmEditBill::frmEditBill(Database& db, const ShopSettings& settings)
+    : QWidget(nullptr), ui(new Ui::frmEditBill), db_(db), settings_(settings) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(twipsToPixels(*this, 11520, 7560));
     designedTitle_ = windowTitle();
-    for (int f = 0; f < billedit::FieldCount; ++f)
-        fields_[f] = findChild<QLineEdit*>(QLatin1String(billedit::kFields[f].objectName));
+    fields_ = {ui->txtBillNo,         ui->txtCashier,       ui->txtCustomerName,
+               ui->txtBillDate,       ui->txtBillTime,      ui->txtComputerNo,
+               ui->txtPackage,        ui->txtChargeH,       ui->txtStartTime,
+               ui->txtEndTime,        ui->txtUsageTime,     ui->txtCharge,
+               ui->txtPackageDiscount, ui->txtPackageCharge, ui->txtOtherPurchases,
+               ui->txtTotal,          ui->txtDiscount,      ui->txtSubTotal,
+               ui->txtCash,           ui->txtReference,     ui->txtBalance};
 
     connect(ui->txtBillNo, &QLineEdit::textChanged, this, &frmEditBill::txtBillNo_Change);
     connect(ui->cmdPrint, &QPushButton::clicked, this, &frmEditBill::cmdPrint_Click);
@@ -58,9 +64,7 @@ void frmEditBill::txtBillNo_Change() {
         if (const auto number = billedit::billNumberOf(billNo))
             record = bills::find(db_, *number);
     } catch (const StoreError& error) {
-        MessageBoxes::show(
-            this, Icon::Critical,
-            QStringLiteral("The bill could not be read.\n%1").arg(QString::fromUtf8(error.what())));
+        MessageBoxes::showFailure(this, QStringLiteral("The bill could not be read."), error);
     }
     showTexts(record ? billedit::textsOf(*record) : billedit::Texts{});
 }
@@ -92,9 +96,7 @@ void frmEditBill::cmdUpdate_Click() {
     try {
         changed = bills::update(db_, std::get<BillRecord>(stored));
     } catch (const StoreError& error) {
-        MessageBoxes::show(this, Icon::Critical,
-                           QStringLiteral("The bill could not be stored; nothing was saved.\n%1")
-                               .arg(QString::fromUtf8(error.what())));
+        MessageBoxes::showFailure(this, QStringLiteral("The bill could not be stored; nothing was saved."), error);
         return;
     }
     if (changed == 0) {
@@ -117,7 +119,8 @@ void frmEditBill::cmdCancel_Click() {
 
 // The stored bill keeps no discount percentage; it is worked back from the two amounts.
 void frmEditBill::ReprintBill() {
-    const QString percent = QString::number(billedit::packageDiscountPercent(texts()));
-    printBillReceipt(db_, this, billTextsFromWindow(*this), percent, nullptr,
-                     ReceiptOccasion::Reprint);
+    const billedit::Texts shown = texts();
+    const QString percent = QString::number(billedit::packageDiscountPercent(shown));
+    printBillReceipt(this, {receiptShopOf(settings_), billedit::billTextsOf(shown), percent},
+                     nullptr, ReceiptOccasion::Reprint);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/BillEdit.h"
+#include "store/ShopSettings.h"
 
 #include <QWidget>
 #include <array>
@@ -16,7 +17,10 @@ class QLineEdit;
 class frmEditBill : public QWidget {
     Q_OBJECT
 public:
-    explicit frmEditBill(Database& db);
+    frmEditBill(Database& db, const ShopSettings& settings);
+
+    // Reprints from here on use these settings.
+    void setShopSettings(const ShopSettings& settings) { settings_ = settings; }
     ~frmEditBill() override;
 
     // Puts a bill number into txtBillNo, which loads that bill.
@@ -40,6 +44,7 @@ private:
 
     std::unique_ptr<Ui::frmEditBill> ui;
     Database& db_;
+    ShopSettings settings_;
     QString designedTitle_;
     std::array<QLineEdit*, billedit::FieldCount> fields_{};
 };

@@ -11,6 +11,7 @@
 #include "store/Clock.h"
 #include "store/StoreError.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
@@ -27,8 +28,9 @@ constexpr int kBillDateColumn = 3;
 constexpr int kTimeColumns[] = {4, 8, 9};
 } // namespace
 
-frmLog::frmLog(Database& db)
-    : QWidget(nullptr), ui(new Ui::frmLog), db_(db), model_(new BillListModel(db, this)) {
+frmLog::frmLog(Database& db, const ShopSettings& settings)
+    : QWidget(nullptr), ui(new Ui::frmLog), db_(db), settings_(settings),
+      model_(new BillListModel(db, this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(twipsToPixels(*this, 14535, 9420));
@@ -192,11 +194,11 @@ void frmLog::cmdEdit_Click() {
     if (!billNo)
         return;
     setEnabled(false);
-    auto* edit = new frmEditBill(db_);
-    connect(edit, &QObject::destroyed, this, [this] { setEnabled(true); });
-    connect(edit, &frmEditBill::billUpdated, this, &frmLog::billUpdated);
-    edit->show();
-    edit->setBillNo(QString::number(*billNo));
+    edit_ = new frmEditBill(db_, settings_);
+    connect(edit_, &QObject::destroyed, this, [this] { setEnabled(true); });
+    connect(edit_, &frmEditBill::billUpdated, this, &frmLog::billUpdated);
+    edit_->show();
+    edit_->setBillNo(QString::number(*billNo));
 }
 
 void frmLog::cmdDelete_Click() {
@@ -210,9 +212,7 @@ void frmLog::cmdDelete_Click() {
     try {
         bills::remove(db_, *billNo);
     } catch (const StoreError& error) {
-        MessageBoxes::show(this, Icon::Critical,
-                           QStringLiteral("The bill could not be deleted; nothing was changed.\n%1")
-                               .arg(QString::fromUtf8(error.what())));
+        MessageBoxes::showFailure(this, QStringLiteral("The bill could not be deleted; nothing was changed."), error);
         return;
     }
     // The cashier stays where the bill was, not back at the first bill.
@@ -226,12 +226,26 @@ void frmLog::cmdCancel_Click() {
     close();
 }
 
+void frmLog::setShopSettings(const ShopSettings& settings) {
+    settings_ = settings;
+    if (edit_)
+        edit_->setShopSettings(settings);
+}
+
+void frmLog::closeEvent(QCloseEvent* event) {
+    if (edit_) {
+        const QPointer<frmEditBill> open = edit_;
+        open->close();
+        delete open.data();
+    }
+    QWidget::closeEvent(event);
+}
+
 void frmLog::showReadFailure(const QString& reason) {
     if (reportingFailure_)
         return;
     reportingFailure_ = true;
-    MessageBoxes::show(this, Icon::Critical,
-                       QStringLiteral("The bills could not be read.\n%1").arg(reason));
+    MessageBoxes::showFailure(this, QStringLiteral("The bills could not be read."), reason);
     reportingFailure_ = false;
 }
 

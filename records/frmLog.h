@@ -1,7 +1,9 @@
 #pragma once
 
 #include "store/BillListing.h"
+#include "store/ShopSettings.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -11,18 +13,22 @@ class frmLog;
 }
 class BillListModel;
 class Database;
+class frmEditBill;
 
 // The transaction log: every stored bill, a search by one field, delete, and edit.
 class frmLog : public QWidget {
     Q_OBJECT
 public:
-    explicit frmLog(Database& db);
+    frmLog(Database& db, const ShopSettings& settings);
     ~frmLog() override;
 
     // Refills the list from LogListingSql: the full list or the last search.
     void LoadDG();
     // An edited bill was stored: the full list again, Edit and Delete off until a row is picked.
     void billUpdated();
+    // Reprints from here on, the open edit window's included, use these settings.
+    void setShopSettings(const ShopSettings& settings);
+    const ShopSettings& shopSettings() const { return settings_; }
 
     // Outer size below which the window does not shrink, in twips.
     static constexpr int kMinimumWidthTwips = 12840;
@@ -45,6 +51,8 @@ private slots:
     void showReadFailure(const QString& reason);
 
 protected:
+    // An open edit window closes with the log, its edits unstored.
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -58,7 +66,9 @@ private:
 
     std::unique_ptr<Ui::frmLog> ui;
     Database& db_;
+    ShopSettings settings_;
     BillListModel* model_;
+    QPointer<frmEditBill> edit_;
     // What the list shows: the full list or one search with its value (never SQL text).
     BillListing LogListingSql;
     bool reportingFailure_ = false;

@@ -6,10 +6,10 @@
 #include "shell/MessageBoxes.h"
 #include "shell/WindowKeys.h"
 #include "store/Clock.h"
-#include "store/Globals.h"
 #include "store/StoreError.h"
 
-frmStatus::frmStatus(Database& db) : QWidget(nullptr), ui(new Ui::frmStatus) {
+frmStatus::frmStatus(Database& db, const ShopSettings& settings)
+    : QWidget(nullptr), ui(new Ui::frmStatus) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     WindowKeys::install(this);
@@ -30,7 +30,7 @@ frmStatus::frmStatus(Database& db) : QWidget(nullptr), ui(new Ui::frmStatus) {
 
     for (QLabel* unit :
          {ui->lblC1, ui->lblC2, ui->lblC3, ui->lblC4, ui->lblC5, ui->lblC6, ui->lblC7})
-        unit->setText(globals().CachedCurrencyUnit);
+        unit->setText(settings.currencyUnit);
 
     DayReport report;
     try {
@@ -41,9 +41,7 @@ frmStatus::frmStatus(Database& db) : QWidget(nullptr), ui(new Ui::frmStatus) {
             if (value->text() == QLatin1String("0"))
                 value->clear();
         }
-        MessageBoxes::show(this, MessageBoxes::Icon::Critical,
-                           QStringLiteral("Today's totals could not be read.\n%1")
-                               .arg(QString::fromUtf8(error.what())));
+        MessageBoxes::showFailure(this, QStringLiteral("Today's totals could not be read."), error);
         return;
     }
     ui->lblCustomers->setText(report.Customers);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ShopSettings.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -12,7 +14,7 @@ class Database;
 class frmStatus : public QWidget {
     Q_OBJECT
 public:
-    explicit frmStatus(Database& db);
+    frmStatus(Database& db, const ShopSettings& settings);
     ~frmStatus() override;
 
 private:

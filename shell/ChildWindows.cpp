@@ -1,36 +1,32 @@
 #include "shell/ChildWindows.h"
 
-#include "admin/SettingsForm.h"
+#include "admin/frmComputers.h"
+#include "admin/frmPackages.h"
 #include "admin/frmSettings.h"
 #include "admin/frmSuperadmin.h"
 #include "admin/frmUsers.h"
+#include "billing/frmCheckout.h"
+#include "records/frmLog.h"
+#include "records/frmStatus.h"
 #include "shell/ProgramDir.h"
-#include "store/Globals.h"
+#include "shell/frmQuillmere.h"
+#include "store/Clock.h"
+#include "usage/frmAddCustomer.h"
 
 #include <QApplication>
 
-#include "admin/frmComputers.h"
-#include "admin/frmPackages.h"
-
-#include "records/frmLog.h"
-#include "records/frmStatus.h"
-
-#include "billing/frmCheckout.h"
-#include "shell/frmQuillmere.h"
-#include "usage/frmAddCustomer.h"
-
-// One function per window; each is filled in as its window is built.
 namespace ChildWindows {
 
 QWidget* addCustomer(Database& db, frmQuillmere& desk) {
-    auto* window = new frmAddCustomer(db);
+    auto* window = new frmAddCustomer(db, Clock::current().now());
     QObject::connect(window, &frmAddCustomer::usageStarted, &desk, &frmQuillmere::LoadUsers);
     QObject::connect(window, &QObject::destroyed, &desk, &frmQuillmere::LoadUsers);
     return window;
 }
 
-QWidget* checkout(Database& db, frmQuillmere& desk) {
-    auto* window = new frmCheckout(db);
+QWidget* checkout(Database& db, frmQuillmere& desk, const UsageRecord& usage) {
+    auto* window = new frmCheckout(db, desk.session(), desk.shopSettings(), usage,
+                                   Clock::current().now());
     if (!window->opened()) {
         delete window;
         return nullptr;
@@ -40,22 +36,22 @@ QWidget* checkout(Database& db, frmQuillmere& desk) {
     return window;
 }
 
-QWidget* packages(Database& db, frmQuillmere&) {
-    return new frmPackages(db);
+QWidget* packages(Database& db, frmQuillmere& desk) {
+    return new frmPackages(db, desk.session(), desk.shopSettings());
 }
 
-QWidget* computers(Database& db, frmQuillmere&) {
-    return new frmComputers(db);
+QWidget* computers(Database& db, frmQuillmere& desk) {
+    return new frmComputers(db, desk.session());
 }
 
-QWidget* report(Database& db, frmQuillmere&) {
-    return new frmStatus(db);
+QWidget* report(Database& db, frmQuillmere& desk) {
+    return new frmStatus(db, desk.shopSettings());
 }
 
 QWidget* users(Database& db, frmQuillmere& desk) {
-    auto* window = new frmUsers(db);
-    // The desk shows the new name at once.
-    QObject::connect(window, &frmUsers::loggedInUserRenamed, &desk, &frmQuillmere::showUserName);
+    auto* window = new frmUsers(db, desk.session());
+    // The desk shows the new name at once and acts under it from then on.
+    QObject::connect(window, &frmUsers::loggedInUserRenamed, &desk, &frmQuillmere::renameCashier);
     return window;
 }
 
@@ -65,14 +61,15 @@ QWidget* settings(Database& db, frmQuillmere& desk) {
         delete window;
         return nullptr;
     }
-    QObject::connect(window, &frmSettings::saved, &desk, [&desk] {
-        desk.setWindowTitle(settingsform::deskTitle(globals().CachedShopName));
-    });
+    QObject::connect(window, &frmSettings::saved, &desk, &frmQuillmere::applySettings);
     return window;
 }
 
-QWidget* transactionLog(Database& db, frmQuillmere&) {
-    return new frmLog(db);
+QWidget* transactionLog(Database& db, frmQuillmere& desk) {
+    auto* window = new frmLog(db, desk.shopSettings());
+    // The log stands beside the desk, so settings saved meanwhile reach its reprints too.
+    QObject::connect(&desk, &frmQuillmere::settingsChanged, window, &frmLog::setShopSettings);
+    return window;
 }
 
 QWidget* recovery(Database& db, QWidget&) {

@@ -3,13 +3,16 @@
 class Database;
 class QWidget;
 class frmQuillmere;
+struct UsageRecord;
 
-// The windows the desk and the login window open, each made ready and wired to its opener.
-// Each returns a parentless window that deletes itself on close, or nullptr when it must not
-// open. The caller shows it; the desk disables itself while it is open (see frmQuillmere).
+// The one place that opens the windows of other folders: each made ready with what it needs
+// from the desk (the session, the shop's settings) and wired to it. Each returns a parentless
+// window that deletes itself on close, or nullptr when it must not open. The caller shows it;
+// the desk disables itself while it is open (see frmQuillmere).
 namespace ChildWindows {
 QWidget* addCustomer(Database& db, frmQuillmere& desk);
-QWidget* checkout(Database& db, frmQuillmere& desk);
+// Checkout of `usage`, at the moment the cashier asked for it.
+QWidget* checkout(Database& db, frmQuillmere& desk, const UsageRecord& usage);
 QWidget* packages(Database& db, frmQuillmere& desk);
 QWidget* computers(Database& db, frmQuillmere& desk);
 QWidget* report(Database& db, frmQuillmere& desk);

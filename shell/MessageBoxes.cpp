@@ -131,19 +131,34 @@ Answer show(QWidget* parent, Icon icon, const QString& text, Buttons buttons,
     return backend.show(parent, QString::fromLatin1(kTitle), icon, text, buttons, enter);
 }
 
+void showFailure(QWidget* parent, const QString& what, const std::exception& error) {
+    showFailure(parent, what, QString::fromUtf8(error.what()));
+}
+
+void showFailure(QWidget* parent, const QString& what, const QString& reason) {
+    show(parent, Icon::Critical, what + QLatin1Char('\n') + reason);
+}
+
 void install(Backend* backend) {
     installed = backend;
 }
 
-QString systemErrorText(const QString& code) {
+namespace {
+QString fourDigits(int number) {
+    return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+} // namespace
+
+QString systemErrorText(SystemError error) {
     return QStringLiteral("System Error!\n(Error Code = QTP0005100#%1)\n"
                           "Contact Brackwell Lab Support Center for more information.")
-        .arg(code);
+        .arg(fourDigits(static_cast<int>(error)));
 }
 
-QString supportErrorText(const QString& code) {
-    return QStringLiteral("System Error! Error Code = %1. Visit '%2' for more information.")
-        .arg(code, QString::fromLatin1(kSupportAddress));
+QString supportErrorText(SupportError error) {
+    return QStringLiteral("System Error! Error Code = ZRQKelno1#%1. Visit '%2' for more "
+                          "information.")
+        .arg(fourDigits(static_cast<int>(error)), QString::fromLatin1(kSupportAddress));
 }
 
 QString withUnbreakableAddresses(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <optional>
 
 class QWidget;
@@ -31,13 +32,33 @@ Answer safeDefault(Buttons buttons);
 Answer show(QWidget* parent, Icon icon, const QString& text, Buttons buttons = Buttons::Ok,
             std::optional<Answer> defaultButton = std::nullopt);
 
+// A critical box for an operation that failed (a read or write of the store, say): what could not
+// be done, then on a line of its own the reason the failure gave.
+void showFailure(QWidget* parent, const QString& what, const std::exception& error);
+void showFailure(QWidget* parent, const QString& what, const QString& reason);
+
 // Installs a backend (tests); nullptr goes back to real boxes. Not owned.
 void install(Backend* backend);
 
-// The three-line start-up and recovery texts: "System Error!", the code line, the support line.
-QString systemErrorText(const QString& code);
-// The one-line texts of the other windows, e.g. code "ZRQKelno1#0003".
-QString supportErrorText(const QString& code);
+// The system errors of start-up, usage start and password recovery, by the number the maker's
+// support knows them by (QTP0005100#000N).
+enum class SystemError {
+    UsageCounterMissing = 1,
+    StartUpFailed = 2,
+    SettingsMissing = 3,
+    RecoveryRefused = 4,
+    RecoveryFailed = 5,
+};
+// The system errors of the other windows (ZRQKelno1#000N).
+enum class SupportError {
+    CounterMissing = 1,
+    SettingsMissing = 3,
+};
+
+// The three-line texts: "System Error!", the code line, the support line.
+QString systemErrorText(SystemError error);
+// The one-line texts, with the support web address.
+QString supportErrorText(SupportError error);
 
 // `text` as a box lays it out: each web address is glued together with word joiners (U+2060),
 // so a line never breaks inside one. Removing the joiners gives `text` back.

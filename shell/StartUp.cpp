@@ -6,10 +6,10 @@
 #include "shell/frmSplash.h"
 #include "store/AppConfig.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/Schema.h"
 #include "store/Settings.h"
 #include "store/ShopCopy.h"
+#include "store/ShopSettings.h"
 #include "store/StoreError.h"
 
 #include <QDir>
@@ -87,23 +87,24 @@ bool StartUp::Main() {
         const std::optional<SettingsRecord> record = settings::load(*db_);
         if (!record) {
             MessageBoxes::show(nullptr, Icon::Critical,
-                               MessageBoxes::systemErrorText(QStringLiteral("0003")));
+                               MessageBoxes::systemErrorText(MessageBoxes::SystemError::SettingsMissing));
             AppExit::endProgram();
             return false;
         }
-        if (!cacheSettings(*record))
+        const std::optional<ShopSettings> settings = shopsettings::from(*record);
+        if (!settings)
             throw std::runtime_error("settings out of range");
         // Only a file that proved sound is switched to its durable journal.
         db_->enableDurableWrites();
         if (record->Firsttime == QLatin1String("1"))
             (new frmFirst(*db_))->show();
         else
-            (new frmSplash(*db_))->show();
+            (new frmSplash(*db_, *settings))->show();
         return true;
     } catch (const std::exception&) {
         if (db_)
             db_->closeUntouched();
-        stop(MessageBoxes::systemErrorText(QStringLiteral("0002")));
+        stop(MessageBoxes::systemErrorText(MessageBoxes::SystemError::StartUpFailed));
         return false;
     }
 }

@@ -5,7 +5,8 @@
 #include "shell/FirstRunSetup.h"
 #include "shell/MessageBoxes.h"
 #include "shell/frmSplash.h"
-#include "store/Globals.h"
+#include "store/Settings.h"
+#include "store/ShopSettings.h"
 #include "store/StoreError.h"
 
 #include <QCloseEvent>
@@ -58,26 +59,24 @@ void frmFirst::cmdNext_Click() {
                            QStringLiteral("Please fill all field(s) correctly!"));
         return;
     }
-    const FirstRunDetails details = detailsFrom(*ui);
     FirstRunResult result;
+    std::optional<ShopSettings> settings;
     try {
-        result = storeFirstRun(db_, details);
+        result = storeFirstRun(db_, detailsFrom(*ui));
+        if (const std::optional<SettingsRecord> record = settings::load(db_))
+            settings = shopsettings::from(*record);
     } catch (const StoreError& error) {
-        MessageBoxes::show(this, Icon::Critical,
-                           QStringLiteral("The setup could not be stored; nothing was saved.\n%1")
-                               .arg(QString::fromUtf8(error.what())));
+        MessageBoxes::showFailure(
+            this, QStringLiteral("The setup could not be stored; nothing was saved."), error);
         return;
     }
-    if (result == FirstRunResult::SettingsMissing) {
+    if (result == FirstRunResult::SettingsMissing || !settings) {
         MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::supportErrorText(QStringLiteral("ZRQKelno1#0003")));
+                           MessageBoxes::supportErrorText(MessageBoxes::SupportError::SettingsMissing));
         AppExit::endProgram();
         return;
     }
-    globals().CachedShopName = details.shopName;
-    globals().CachedCurrencyUnit = details.currencyUnit;
-
-    (new frmSplash(db_))->show();
+    (new frmSplash(db_, *settings))->show();
     finished_ = true;
     close();
 }

@@ -5,16 +5,13 @@
 #include "shell/ChildWindows.h"
 #include "shell/Login.h"
 #include "shell/MessageBoxes.h"
-#include "shell/frmQuillmere.h"
-#include "store/Globals.h"
 #include "store/StoreError.h"
 
 #include <QCloseEvent>
 
 using MessageBoxes::Icon;
 
-frmLogin::frmLogin(Database& db, frmQuillmere* mainWindow)
-    : QDialog(nullptr), ui(new Ui::frmLogin), db_(db), mainWindow_(mainWindow) {
+frmLogin::frmLogin(Database& db) : QDialog(nullptr), ui(new Ui::frmLogin), db_(db) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -30,9 +27,8 @@ void frmLogin::cmdLogin_Click() {
     try {
         check = checkLogin(db_, ui->txtUsername->text(), ui->txtPassword->text());
     } catch (const StoreError& error) {
-        MessageBoxes::show(this, Icon::Critical,
-                           QStringLiteral("The user accounts could not be read.\n%1")
-                               .arg(QString::fromUtf8(error.what())));
+        MessageBoxes::showFailure(this, QStringLiteral("The user accounts could not be read."),
+                                  error);
         return;
     }
     if (check.outcome == LoginCheck::Outcome::UnknownUser) {
@@ -47,12 +43,8 @@ void frmLogin::cmdLogin_Click() {
         ui->txtPassword->setFocus();
         return;
     }
-    Globals& g = globals();
-    g.IsSuperAdmin = check.superAdmin;
-    g.LoggedInUser = ui->txtUsername->text();
-    if (mainWindow_)
-        mainWindow_->showLoggedIn();
     loggedIn_ = true;
+    emit loggedIn(Session{ui->txtUsername->text(), check.superAdmin});
     close();
 }
 

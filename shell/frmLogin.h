@@ -1,20 +1,24 @@
 #pragma once
 
+#include "store/Session.h"
+
 #include <QDialog>
-#include <QPointer>
 #include <memory>
 
 namespace Ui {
 class frmLogin;
 }
 class Database;
-class frmQuillmere;
 
 class frmLogin : public QDialog {
     Q_OBJECT
 public:
-    frmLogin(Database& db, frmQuillmere* mainWindow);
+    explicit frmLogin(Database& db);
     ~frmLogin() override;
+
+signals:
+    // The account and password matched; the window closes next.
+    void loggedIn(const Session& session);
 
 private slots:
     void cmdLogin_Click();
@@ -29,6 +33,5 @@ protected:
 private:
     std::unique_ptr<Ui::frmLogin> ui;
     Database& db_;
-    QPointer<frmQuillmere> mainWindow_;
     bool loggedIn_ = false;
 };

@@ -3,7 +3,6 @@
 
 #include "billing/Amounts.h"
 #include "billing/TimeText.h"
-#include "records/frmEditBill.h"
 #include "shell/AppExit.h"
 #include "shell/ChildWindows.h"
 #include "shell/FittingLabel.h"
@@ -11,10 +10,10 @@
 #include "shell/ProgramDir.h"
 #include "shell/UsageDelegate.h"
 #include "shell/UsageListModel.h"
+#include "admin/SettingsForm.h"
 #include "shell/frmLogin.h"
 #include "store/Clock.h"
 #include "store/DayTotals.h"
-#include "store/Globals.h"
 #include "store/StoreError.h"
 #include "store/UsageStore.h"
 #include "store/Usages.h"
@@ -29,9 +28,9 @@ using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
 
-frmQuillmere::frmQuillmere(Database& db)
-    : QWidget(nullptr), ui(new Ui::frmQuillmere), db_(db), timMain(new QTimer(this)),
-      usageModel_(new UsageListModel(db, this)) {
+frmQuillmere::frmQuillmere(Database& db, const ShopSettings& settings)
+    : QWidget(nullptr), ui(new Ui::frmQuillmere), db_(db), settings_(settings),
+      timMain(new QTimer(this)), usageModel_(new UsageListModel(db, this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->lblManageUsers->hide();
@@ -58,7 +57,7 @@ frmQuillmere::frmQuillmere(Database& db)
     connect(ui->cmdTransactionLog, &QPushButton::clicked, this,
             &frmQuillmere::cmdTransactionLog_Click);
 
-    setWindowTitle(windowTitle() + QStringLiteral(" - [ ") + globals().CachedShopName +
+    setWindowTitle(windowTitle() + QStringLiteral(" - [ ") + settings_.shopName +
                    QStringLiteral(" ]"));
     // The date is the day the window opened; only the clock runs on.
     ui->lblDate->setText(QStringLiteral("DATE : ") + timetext::shortDateText(today()));
@@ -87,9 +86,7 @@ void frmQuillmere::fixSidePanelWidth() {
 }
 
 void frmQuillmere::timMain_Timer() {
-    const QString now = timetext::timeOfDayText(timeOfDayNow());
-    ui->lblTime->setText(QStringLiteral("TIME : ") + now);
-    globals().CurrentTimeText = now;
+    ui->lblTime->setText(QStringLiteral("TIME : ") + timetext::timeOfDayText(timeOfDayNow()));
 }
 
 void frmQuillmere::LoadUsers() {
@@ -117,7 +114,7 @@ void frmQuillmere::SetForm() {
     } catch (const StoreError& error) {
         showStoreError(QStringLiteral("Today's totals could not be read."), error);
     }
-    const QString unit = globals().CachedCurrencyUnit + QLatin1Char(' ');
+    const QString unit = settings_.currencyUnit + QLatin1Char(' ');
     ui->lblCustomersIn->setText(QString::number(running));
     ui->lblAllSales->setText(day ? QString::number(day->Customers) : QStringLiteral("0"));
     ui->lblOtherPurchases->setText(
@@ -173,8 +170,6 @@ void frmQuillmere::cmdCheckout_Click() {
     const std::optional<qint64> id = selectedId();
     if (!id)
         return;
-    Globals& g = globals();
-    g.CheckoutUsageID = *id;
     std::optional<UsageRecord> usage;
     try {
         usage = usages::find(db_, *id);
@@ -184,11 +179,7 @@ void frmQuillmere::cmdCheckout_Click() {
     }
     if (!usage)
         return;
-    g.CheckoutCustomerName = usage->CustomerName;
-    g.CheckoutComputerNo = usage->ComputerNo;
-    g.CheckoutPackage = usage->Package;
-    g.CheckoutUsageFrom = usage->UsageFrom;
-    openChild(ChildWindows::checkout(db_, *this));
+    openChild(ChildWindows::checkout(db_, *this, *usage));
 }
 
 void frmQuillmere::cmdCancel_Click() {
@@ -253,20 +244,41 @@ void frmQuillmere::openChild(QWidget* window) {
 }
 
 void frmQuillmere::showStoreError(const QString& what, const std::exception& error) {
-    MessageBoxes::show(this, Icon::Critical,
-                       what + QLatin1Char('\n') + QString::fromUtf8(error.what()));
+    MessageBoxes::showFailure(this, what, error);
 }
 
-void frmQuillmere::showLoggedIn() {
-    ui->lblManageUsers->setVisible(globals().IsSuperAdmin);
+void frmQuillmere::askForLogin() {
+    setEnabled(false);
+    auto* login = new frmLogin(db_);
+    connect(login, &frmLogin::loggedIn, this, &frmQuillmere::showLoggedIn);
+    login->show();
+    login->raise();
+    login->activateWindow();
+}
+
+void frmQuillmere::showLoggedIn(const Session& session) {
+    session_ = session;
+    ui->lblManageUsers->setVisible(session_.isAdministrator);
     show();
     setEnabled(true);
     showUserName();
     ui->lblSettings->show();
 }
 
+void frmQuillmere::renameCashier(const QString& newName) {
+    session_.userName = newName;
+    showUserName();
+}
+
 void frmQuillmere::showUserName() {
-    ui->lblUser->setText(QStringLiteral("Logged In : ") + globals().LoggedInUser);
+    ui->lblUser->setText(QStringLiteral("Logged In : ") + session_.userName);
+}
+
+void frmQuillmere::applySettings(const ShopSettings& settings) {
+    settings_ = settings;
+    setWindowTitle(settingsform::deskTitle(settings_.shopName));
+    SetForm();
+    emit settingsChanged(settings_);
 }
 
 void frmQuillmere::lblLogout_Click() {
@@ -274,25 +286,14 @@ void frmQuillmere::lblLogout_Click() {
     ui->lblSettings->hide();
     ui->lblUser->setText(QStringLiteral("Logged In : (None)"));
     ui->lblLogout->setUnderlined(false);
-    globals().LoggedInUser.clear();
+    session_ = Session{};
     closeLog();
-    auto* login = new frmLogin(db_, this);
-    login->show();
-    login->raise();
-    login->activateWindow();
-    setEnabled(false);
+    askForLogin();
 }
 
-// Nobody is left to answer for the log or a bill being edited from it. Edits are dropped
-// unstored; the edit windows go first, so the log never has one of them open while it closes.
+// Nobody is left to answer for the log or a bill being edited from it; the log closes its edit
+// window with it, dropping the edits unstored.
 void frmQuillmere::closeLog() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* edit = qobject_cast<frmEditBill*>(window)) {
-            QPointer<frmEditBill> open = edit;
-            edit->close();
-            delete open.data();
-        }
-    }
     if (!log_)
         return;
     const QPointer<QWidget> log = log_;

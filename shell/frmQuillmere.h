@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store/Session.h"
+#include "store/ShopSettings.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -17,13 +20,26 @@ class UsageListModel;
 class frmQuillmere : public QWidget {
     Q_OBJECT
 public:
-    explicit frmQuillmere(Database& db);
+    frmQuillmere(Database& db, const ShopSettings& settings);
     ~frmQuillmere() override;
 
+    // Disables the desk and shows a fresh login window in front of it.
+    void askForLogin();
     // A login succeeded: the cashier's name, the links the cashier may use, an enabled window.
-    void showLoggedIn();
-    // The "Logged In" label after the cashier's own name changed.
-    void showUserName();
+    void showLoggedIn(const Session& session);
+    // The logged-in cashier's account has a new name.
+    void renameCashier(const QString& newName);
+    // The shop's settings were saved: the title and the totals show the new ones.
+    void applySettings(const ShopSettings& settings);
+
+    // Who is logged in (empty while nobody is) and the shop's settings, for the windows the desk
+    // opens.
+    const Session& session() const { return session_; }
+    const ShopSettings& shopSettings() const { return settings_; }
+
+signals:
+    // The shop's settings changed; windows open beside the desk follow.
+    void settingsChanged(const ShopSettings& settings);
 
 public slots:
     // Rebuilds the list of running usages from tblNow, then SetForm.
@@ -58,8 +74,12 @@ private:
     // Closes the transaction log and any bill-editing window, without storing.
     void closeLog();
 
+    void showUserName();
+
     std::unique_ptr<Ui::frmQuillmere> ui;
     Database& db_;
+    ShopSettings settings_;
+    Session session_;
     QTimer* timMain;
     UsageListModel* usageModel_;
     QPointer<QWidget> log_;

@@ -1,7 +1,6 @@
 #include "shell/frmSplash.h"
 #include "ui_frmSplash.h"
 
-#include "shell/frmLogin.h"
 #include "shell/frmQuillmere.h"
 
 #include <QCoreApplication>
@@ -10,9 +9,9 @@
 #include <QScreen>
 #include <QSettings>
 
-frmSplash::frmSplash(Database& db)
+frmSplash::frmSplash(Database& db, const ShopSettings& settings)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), ui(new Ui::frmSplash), db_(db),
-      Timer1(new QTimer(this)) {
+      settings_(settings), Timer1(new QTimer(this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -47,11 +46,8 @@ void frmSplash::Timer1_Timer() {
     if (SplashTicks != 3)
         return;
     Timer1->stop();
-    auto* mainWindow = new frmQuillmere(db_);
+    auto* mainWindow = new frmQuillmere(db_, settings_);
     mainWindow->show();
-    auto* login = new frmLogin(db_, mainWindow);
-    login->show();
-    login->raise();
-    login->activateWindow();
+    mainWindow->askForLogin();
     close();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ShopSettings.h"
+
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -12,7 +14,7 @@ class Database;
 class frmSplash : public QWidget {
     Q_OBJECT
 public:
-    explicit frmSplash(Database& db);
+    frmSplash(Database& db, const ShopSettings& settings);
     ~frmSplash() override;
 
     qint16 SplashTicks = 0;
@@ -26,5 +28,6 @@ private:
 
     std::unique_ptr<Ui::frmSplash> ui;
     Database& db_;
+    const ShopSettings settings_;
     QTimer* Timer1;
 };

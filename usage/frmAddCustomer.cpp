@@ -6,14 +6,13 @@
 #include "shell/MessageBoxes.h"
 #include "shell/WindowKeys.h"
 #include "store/Computers.h"
-#include "store/Globals.h"
 #include "store/Packages.h"
 #include "store/StoreError.h"
 #include "usage/StartUsage.h"
 
 using MessageBoxes::Icon;
 
-frmAddCustomer::frmAddCustomer(Database& db)
+frmAddCustomer::frmAddCustomer(Database& db, const QDateTime& now)
     : QWidget(nullptr), ui(new Ui::frmAddCustomer), db_(db) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -22,7 +21,7 @@ frmAddCustomer::frmAddCustomer(Database& db)
     WindowKeys::install(this, ui->cmdCancel)
         .enter(ui->cmdAdd, {ui->txtName, ui->cmbComputer, ui->cmbPackage, ui->txtTime});
 
-    ui->txtTime->setText(globals().CurrentTimeText);
+    ui->txtTime->setText(timetext::timeOfDayText(now.time()));
     loadLists();
     ui->cmbPackage->setCurrentIndex(-1);
     ui->cmbComputer->setCurrentIndex(-1);
@@ -72,15 +71,13 @@ void frmAddCustomer::cmdAdd_Click() {
     try {
         result = startUsage(db_, usage);
     } catch (const StoreError& error) {
-        MessageBoxes::show(this, Icon::Critical,
-                           QStringLiteral("The usage could not be stored; nothing was saved.\n%1")
-                               .arg(QString::fromUtf8(error.what())));
+        MessageBoxes::showFailure(this, QStringLiteral("The usage could not be stored; nothing was saved."), error);
         return;
     }
     switch (result.outcome) {
     case StartResult::Outcome::CounterMissing:
         MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::systemErrorText(QStringLiteral("0001")));
+                           MessageBoxes::systemErrorText(MessageBoxes::SystemError::UsageCounterMissing));
         AppExit::endProgram();
         return;
     case StartResult::Outcome::ComputerUnavailable:

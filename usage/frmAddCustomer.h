@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
 #include <memory>
 
@@ -12,7 +13,8 @@ class Database;
 class frmAddCustomer : public QWidget {
     Q_OBJECT
 public:
-    explicit frmAddCustomer(Database& db);
+    // Proposes `now` as the usage's start time.
+    frmAddCustomer(Database& db, const QDateTime& now);
     ~frmAddCustomer() override;
 
 signals:

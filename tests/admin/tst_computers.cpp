@@ -5,7 +5,6 @@
 #include "shell/frmQuillmere.h"
 #include "store/Computers.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/Transaction.h"
 #include "tests/support/CatalogFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -59,8 +58,7 @@ class ComputersTest : public QObject {
         }
     }
     frmComputers* open(bool superAdmin) {
-        globals().IsSuperAdmin = superAdmin;
-        auto* window = new frmComputers(*db);
+        auto* window = new frmComputers(*db, Session{QStringLiteral("admin"), superAdmin});
         window->show();
         QApplication::setActiveWindow(window);
         return window;
@@ -474,11 +472,13 @@ private slots:
         QCOMPARE(allNames(model), expected);
     }
 
+    // The desk hands its session over: the administrator may add computers.
     void deskOpensTheWindow() {
-        globals().IsSuperAdmin = true;
-        auto* desk = new frmQuillmere(*db);
+        auto* desk = new frmQuillmere(*db, ShopSettings{});
+        desk->showLoggedIn(Session{QStringLiteral("admin"), true});
         QWidget* window = ChildWindows::computers(*db, *desk);
         QVERIFY(qobject_cast<frmComputers*>(window));
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("cmdAdd"))->isEnabled());
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(!window->parentWidget());
         delete window;

@@ -7,7 +7,6 @@
 #include "shell/ChildWindows.h"
 #include "shell/frmQuillmere.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/Packages.h"
 #include "store/Transaction.h"
 #include "tests/support/CatalogFixtures.h"
@@ -97,9 +96,9 @@ class PackagesTest : public QObject {
         setPackageCounter(*db, 2);
     }
     frmPackages* open(bool superAdmin) {
-        globals().IsSuperAdmin = superAdmin;
-        globals().CachedCurrencyUnit = QStringLiteral("LKR");
-        auto* window = new frmPackages(*db);
+        ShopSettings settings;
+        settings.currencyUnit = QStringLiteral("LKR");
+        auto* window = new frmPackages(*db, Session{QStringLiteral("kim"), superAdmin}, settings);
         window->show();
         QApplication::setActiveWindow(window);
         return window;
@@ -702,11 +701,18 @@ private slots:
         QCOMPARE(allNames(model), expected);
     }
 
+    // The desk hands its session and settings over: the administrator may add packages, and the
+    // charge is captioned in the shop's currency.
     void deskOpensTheWindow() {
-        globals().IsSuperAdmin = true;
-        auto* desk = new frmQuillmere(*db);
+        ShopSettings settings;
+        settings.currencyUnit = QStringLiteral("EUR");
+        auto* desk = new frmQuillmere(*db, settings);
+        desk->showLoggedIn(Session{QStringLiteral("admin"), true});
         QWidget* window = ChildWindows::packages(*db, *desk);
         QVERIFY(qobject_cast<frmPackages*>(window));
+        QVERIFY(window->findChild<QWidget*>(QStringLiteral("cmdAdd"))->isEnabled());
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblCharge"))->text(),
+                 QStringLiteral("Charge[1 H] (EUR)"));
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(!window->parentWidget());
         delete window;

@@ -4,7 +4,6 @@
 #include "shell/frmLogin.h"
 #include "shell/frmQuillmere.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/PasswordHash.h"
 #include "store/Statement.h"
 #include "store/Users.h"
@@ -150,10 +149,10 @@ private slots:
         shop = std::make_unique<TempShop>();
         db = shop->open();
         addStandardAccounts(*db);
-        desk = new frmQuillmere(*db);
+        desk = new frmQuillmere(*db, ShopSettings{});
         desk->show();
-        login = new frmLogin(*db, desk);
-        login->show();
+        desk->askForLogin();
+        login = visibleWindow<frmLogin>();
         QApplication::setActiveWindow(login);
     }
     void cleanup() {
@@ -221,8 +220,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(boxes.shown.size() == 1);
         QVERIFY(desk->isEnabled());
-        QVERIFY(globals().IsSuperAdmin);
-        QCOMPARE(globals().LoggedInUser, QStringLiteral("admin"));
+        QCOMPARE(desk->session(), (Session{QStringLiteral("admin"), true}));
         const AdminRow used = adminRow(*db);
         QVERIFY(used.oneTimeIsNull);
         QVERIFY(password::verify(used.password, oneTime));

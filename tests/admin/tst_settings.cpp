@@ -8,7 +8,7 @@
 #include "shell/frmQuillmere.h"
 #include "store/AppConfig.h"
 #include "store/Database.h"
-#include "store/Globals.h"
+#include "store/ShopSettings.h"
 #include "store/Settings.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
@@ -114,14 +114,9 @@ private slots:
         shop = std::make_unique<TempShop>();
         db = shop->open();
         store(storedShop());
-        globals().CachedShopName = QStringLiteral("Corner Cafe");
-        globals().CachedCurrencyUnit = QStringLiteral("Rs");
-        globals().CachedRoundPrice = 2;
-        globals().CachedDiscount = 5;
-        globals().LoggedInUser = QStringLiteral("Admin");
-        desk = new frmQuillmere(*db);
+        desk = new frmQuillmere(*db, *shopsettings::from(stored()));
         desk->show();
-        desk->showLoggedIn();
+        desk->showLoggedIn(Session{QStringLiteral("Admin"), true});
     }
     void cleanup() {
         deleteAllWindows();
@@ -281,7 +276,8 @@ private slots:
         click("cmdSave");
         QCOMPARE(stored().RoundPrice, storedPlaces);
         QCOMPARE(stored().Shopname, QStringLiteral("Renamed"));
-        QCOMPARE(globals().CachedRoundPrice, 2);
+        // The desk runs on what the record now holds, as a restart would.
+        QCOMPARE(desk->shopSettings(), *shopsettings::from(stored()));
     }
 
     void refusals_data() {
@@ -321,7 +317,7 @@ private slots:
         QVERIFY(window->isVisible());
         QCOMPARE(stored().Shopname, QStringLiteral("Corner Cafe"));
         QCOMPARE(stored().TP, QStringLiteral("011 234"));
-        QCOMPARE(globals().CachedShopName, QStringLiteral("Corner Cafe"));
+        QCOMPARE(desk->shopSettings().shopName, QStringLiteral("Corner Cafe"));
         QCOMPARE(desk->windowTitle().contains(kProEdition), false);
         // The defaults are filled before the currency and discount checks, not before the name's.
         const bool nameRefused = fieldName == QLatin1String("txtShopName");
@@ -361,10 +357,10 @@ private slots:
         QCOMPARE(r.PrintTP, 1);
         QCOMPARE(r.Firsttime, QStringLiteral("0"));
 
-        QCOMPARE(globals().CachedShopName, QStringLiteral("Kim's \"Net\" Cafe"));
-        QCOMPARE(globals().CachedCurrencyUnit, QStringLiteral("EUR"));
-        QCOMPARE(globals().CachedRoundPrice, 3);
-        QCOMPARE(globals().CachedDiscount, qint16(12));
+        QCOMPARE(desk->shopSettings().shopName, QStringLiteral("Kim's \"Net\" Cafe"));
+        QCOMPARE(desk->shopSettings().currencyUnit, QStringLiteral("EUR"));
+        QCOMPARE(desk->shopSettings().roundPlaces, 3);
+        QCOMPARE(desk->shopSettings().discountPercent, qint16(12));
         QCOMPARE(desk->windowTitle(), QStringLiteral("Kim's \"Net\" Cafe") + kProEdition);
     }
 
@@ -468,7 +464,7 @@ private slots:
         click("cmdSave");
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(this->stored().Discount, stored);
-        QCOMPARE(int(globals().CachedDiscount), cached);
+        QCOMPARE(int(desk->shopSettings().discountPercent), cached);
     }
 
     void cancelClosesWithoutSaving_data() {
@@ -491,7 +487,7 @@ private slots:
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(stored().Shopname, QStringLiteral("Corner Cafe"));
         QCOMPARE(stored().CurrencyUnit, QStringLiteral("Rs"));
-        QCOMPARE(globals().CachedShopName, QStringLiteral("Corner Cafe"));
+        QCOMPARE(desk->shopSettings().shopName, QStringLiteral("Corner Cafe"));
         QVERIFY(!desk->windowTitle().contains(kProEdition));
     }
 
@@ -516,7 +512,7 @@ private slots:
         QCOMPARE(boxes.last().icon, Icon::Critical);
         QCOMPARE(boxes.last().text, kMissing);
         QCOMPARE(ends.count, 1);
-        QCOMPARE(globals().CachedShopName, QStringLiteral("Corner Cafe"));
+        QCOMPARE(desk->shopSettings().shopName, QStringLiteral("Corner Cafe"));
     }
 
     void helpOpensTheHelpPageBesideTheProgram() {

@@ -2,7 +2,9 @@
 #include "billing/ReceiptLayout.h"
 #include "billing/ReceiptPrinter.h"
 #include "billing/frmCheckout.h"
-#include "store/Globals.h"
+#include "records/frmLog.h"
+#include "shell/ChildWindows.h"
+#include "shell/frmQuillmere.h"
 #include "tests/support/CheckoutFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
@@ -15,7 +17,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-// Saved settings reach a new checkout and its receipt without a restart.
+// Saved settings reach the desk, a new checkout, its receipt and the open log, without a restart.
 class SettingsEffectTest : public QObject {
     Q_OBJECT
 
@@ -32,9 +34,12 @@ private slots:
         usage.from = QStringLiteral("12:35:00 PM");
         shop.startUsage(usage);
         ScriptedMessageBoxes boxes;
+        auto* desk = new frmQuillmere(shop.db(), shop.settings);
+        desk->showLoggedIn(shop.session);
+        QWidget* log = ChildWindows::transactionLog(shop.db(), *desk);
 
-        auto* settings = new frmSettings(shop.db(), shop.shop().dir());
-        QVERIFY(settings->isReady());
+        QWidget* settings = ChildWindows::settings(shop.db(), *desk);
+        QVERIFY(settings);
         settings->show();
         const auto set = [settings](const char* name, const QString& text) {
             auto* edit = settings->findChild<QLineEdit*>(QLatin1String(name));
@@ -56,9 +61,16 @@ private slots:
         QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("cmdSave")),
                           Qt::LeftButton);
         QVERIFY(boxes.shown.isEmpty());
+        const ShopSettings saved = desk->shopSettings();
+        QCOMPARE(saved.shopName, QStringLiteral("Harbour Net"));
+        QCOMPARE(saved.currencyUnit, QStringLiteral("EUR"));
+        QCOMPARE(saved.roundPlaces, 1);
+        QCOMPARE(saved.discountPercent, qint16(12));
+        QVERIFY(desk->windowTitle().startsWith(QStringLiteral("Harbour Net [ ")));
+        QCOMPARE(qobject_cast<frmLog*>(log)->shopSettings(), saved);
 
-        auto* checkout = new frmCheckout(shop.db());
-        QVERIFY(checkout->opened());
+        auto* checkout = qobject_cast<frmCheckout*>(ChildWindows::checkout(shop.db(), *desk, shop.usage));
+        QVERIFY(checkout);
         checkout->show();
         const auto text = [checkout](const char* name) {
             return checkout->findChild<QLineEdit*>(QLatin1String(name))->text();
@@ -74,10 +86,11 @@ private slots:
                     ->text()
                     .contains(QStringLiteral("EUR")));
 
-        const std::optional<ReceiptShop> receiptShop = loadReceiptShop(shop.db());
-        QVERIFY(receiptShop);
+        BillTexts bill;
+        bill.SubTotal = text("txtSubTotal");
+        const ReceiptShop receiptShop = receiptShopOf(saved);
         const ReceiptLayout layout = buildReceipt(
-            {*receiptShop, billTextsFromWindow(*checkout), QStringLiteral("10")}, 5000,
+            {receiptShop, bill, QStringLiteral("10")}, 5000,
             [](const ReceiptFont&, const QString& t) { return int(t.size()) * 100; },
             [](const ReceiptFont&) { return 240; });
         QStringList printed;
@@ -91,7 +104,7 @@ private slots:
         QVERIFY(printed.contains(QStringLiteral("Thanks, see you")));
         QVERIFY(printed.contains(QStringLiteral("23.8")));
         QVERIFY(!printed.contains(QStringLiteral("(None)")));
-        QVERIFY2(!receiptShop->PrintTP, "an empty phone switches its line off");
+        QVERIFY2(!receiptShop.PrintTP, "an empty phone switches its line off");
     }
 };
 

@@ -3,7 +3,6 @@
 #include "shell/Login.h"
 #include "shell/frmQuillmere.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/PasswordHash.h"
 #include "store/Statement.h"
 #include "store/Users.h"
@@ -103,9 +102,7 @@ class UsersTest : public QObject {
         QCOMPARE(boxes.last().buttons, Buttons::Ok);
     }
     void openAs(const QString& typedName) {
-        globals().LoggedInUser = typedName;
-        globals().IsSuperAdmin = true;
-        desk->showLoggedIn();
+        desk->showLoggedIn(Session{typedName, true});
         window = ChildWindows::users(*db, *desk);
         QVERIFY(window);
         desk->setEnabled(false);
@@ -120,8 +117,7 @@ private slots:
         shop = std::make_unique<TempShop>();
         db = shop->open();
         addStandardAccounts(*db);
-        globals().CachedShopName = QStringLiteral("Corner Cafe");
-        desk = new frmQuillmere(*db);
+        desk = new frmQuillmere(*db, ShopSettings{});
         desk->show();
         openAs(QStringLiteral("admin"));
     }
@@ -150,7 +146,7 @@ private slots:
         users::insert(*db, {"Zed", "h", "", "0"});
         users::insert(*db, {"Boss2", "h", "", "1"});
         deleteAllWindows();
-        desk = new frmQuillmere(*db);
+        desk = new frmQuillmere(*db, ShopSettings{});
         desk->show();
         openAs(QStringLiteral("Admin"));
         QCOMPARE(listed(), (QStringList{"anna", "Kim", "O'Neil", "Zed"}));
@@ -235,7 +231,7 @@ private slots:
         checkBox(boxes, Icon::Exclamation, message);
         QCOMPARE(focused(), QStringLiteral("txtUsername"));
         QCOMPARE(accountRows(*db), before);
-        QCOMPARE(globals().LoggedInUser, QStringLiteral("admin"));
+        QCOMPARE(desk->session().userName, QStringLiteral("admin"));
         QCOMPARE(deskUser(), QStringLiteral("Logged In : admin"));
     }
 
@@ -244,10 +240,10 @@ private slots:
         type("txtUsername", QStringLiteral("Boss O'Hara"));
         click("cmdUsername");
         checkBox(boxes, Icon::Information, QStringLiteral("Username sucessfully updated!"));
-        QCOMPARE(globals().LoggedInUser, QStringLiteral("Boss O'Hara"));
+        QCOMPARE(desk->session().userName, QStringLiteral("Boss O'Hara"));
         QCOMPARE(deskUser(), QStringLiteral("Logged In : Boss O'Hara"));
         QVERIFY2(!desk->isEnabled(), "the desk stays disabled while Users is open");
-        QVERIFY(globals().IsSuperAdmin);
+        QVERIFY(desk->session().isAdministrator);
         QVERIFY(!users::find(*db, QStringLiteral("Admin")));
         const std::optional<UserRecord> renamed = users::find(*db, QStringLiteral("boss o'hara"));
         QVERIFY(renamed);
@@ -411,7 +407,7 @@ private slots:
         QVERIFY(!users::find(*db, QStringLiteral("O'Neil")));
         QCOMPARE(checkLogin(*db, QStringLiteral("O'Brien"), QStringLiteral("quote'pw")).outcome,
                  LoginCheck::Outcome::Success);
-        QCOMPARE(globals().LoggedInUser, QStringLiteral("admin"));
+        QCOMPARE(desk->session().userName, QStringLiteral("admin"));
         QCOMPARE(deskUser(), QStringLiteral("Logged In : admin"));
     }
 

@@ -2,7 +2,6 @@
 #include "shell/ChildWindows.h"
 #include "shell/frmQuillmere.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/Packages.h"
 #include "store/Statement.h"
 #include "tests/support/CheckoutFixtures.h"
@@ -73,7 +72,7 @@ QStringList snapshot(QWidget* window) {
 }
 
 frmCheckout* open(CheckoutShop& shop) {
-    auto* window = new frmCheckout(shop.db());
+    frmCheckout* window = shop.newCheckout();
     if (!window->opened()) {
         delete window;
         return nullptr;
@@ -478,7 +477,7 @@ private slots:
         QCOMPARE(boxes.last().icon, Icon::Critical);
         QVERIFY2(boxes.last().text.startsWith(
                      QStringLiteral("The bill could not be saved, so nothing was stored. "
-                                    "The usage keeps running; please try again.\n(")),
+                                    "The usage keeps running; please try again.\n")),
                  qPrintable(boxes.last().text));
         QVERIFY(window && window->isVisible());
         QCOMPARE(snapshot(window), before);
@@ -512,8 +511,8 @@ private slots:
         CheckoutShop shop;
         shop.startUsage({});
         packages::remove(shop.db(), QStringLiteral("Gaming"));
-        frmQuillmere desk(shop.db());
-        QWidget* window = ChildWindows::checkout(shop.db(), desk);
+        frmQuillmere desk(shop.db(), shop.settings);
+        QWidget* window = ChildWindows::checkout(shop.db(), desk, shop.usage);
         QVERIFY(!window);
         QCOMPARE(boxes.shown.size(), 1);
         verifyMessage(
@@ -531,7 +530,7 @@ private slots:
         CheckoutShop shop;
         shop.startUsage({});
         shop.db().execute("DELETE FROM tblClac");
-        auto* window = new frmCheckout(shop.db());
+        frmCheckout* window = shop.newCheckout();
         QVERIFY(!window->opened());
         delete window;
         QCOMPARE(boxes.shown.size(), 1);
@@ -616,18 +615,15 @@ private slots:
         QCOMPARE(shop.billCounter(), 0);
     }
 
-    // The whole hand-off: the desk fills the globals from the chosen usage and opens checkout;
-    // the stored bill reloads the desk's list and totals before the window has closed.
+    // The whole hand-off: the desk hands the chosen usage, the cashier and the settings to
+    // checkout; the stored bill reloads the desk's list and totals before the window has closed.
     void checkoutFromTheDesk() {
         FixedClock clock(kNow);
         ScriptedMessageBoxes boxes;
         CheckoutShop shop;
         shop.startUsage({});
-        globals().CheckoutUsageID = 0;
-        globals().CheckoutCustomerName = globals().CheckoutComputerNo = globals().CheckoutPackage =
-            globals().CheckoutUsageFrom = QString();
-        auto* desk = new frmQuillmere(shop.db());
-        desk->showLoggedIn();
+        auto* desk = new frmQuillmere(shop.db(), shop.settings);
+        desk->showLoggedIn(shop.session);
         QCOMPARE(label(desk, "lblCustomersIn"), QStringLiteral("1"));
         auto* list = desk->findChild<QAbstractItemView*>(QStringLiteral("lisNetUsers"));
         list->selectionModel()->select(list->model()->index(0, 0),

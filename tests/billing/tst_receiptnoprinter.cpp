@@ -20,7 +20,7 @@ const QDateTime kNow(QDate(2026, 3, 14), QTime(14, 5, 9));
 
 frmCheckout* checkoutWithCash(CheckoutShop& shop) {
     shop.startUsage({});
-    auto* window = new frmCheckout(shop.db());
+    frmCheckout* window = shop.newCheckout();
     window->show();
     QLineEdit* cash = window->findChild<QLineEdit*>(QStringLiteral("txtCash"));
     cash->setFocus();
@@ -62,50 +62,6 @@ private slots:
         QVERIFY(!shop.usageRunning(1));
         QCOMPARE(shop.billCounter(), 1);
         QCOMPARE(ends.count, 0);
-    }
-
-    // Settings that cannot be read at printing still leave the bill stored, and the cashier is
-    // told.
-    void unreadableSettingsAtPrinting() {
-        FixedClock clock(kNow);
-        ScriptedMessageBoxes boxes;
-        EndRecorder ends;
-        CheckoutShop shop;
-        QPointer<frmCheckout> window = checkoutWithCash(shop);
-        shop.db().execute("DROP TABLE tblSettings");
-        savePrint(window);
-        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
-        QCOMPARE(boxes.shown.size(), 1);
-        QCOMPARE(boxes.last().icon, Icon::Exclamation);
-        const QString text = boxes.last().text;
-        QVERIFY2(text.startsWith(QStringLiteral("The receipt could not be printed: the shop's "
-                                                "settings could not be read (")),
-                 qPrintable(text));
-        QVERIFY2(text.endsWith(QStringLiteral("). The bill is stored; it can be reprinted from "
-                                              "the Transactions Log.")),
-                 qPrintable(text));
-        QCOMPARE(shop.bill(1)->Cash, 100.0);
-        QCOMPARE(shop.billCounter(), 1);
-        QCOMPARE(ends.count, 0);
-    }
-
-    // The settings record is read when printing; its absence ends the program, the bill stored.
-    void missingSettingsAtPrinting() {
-        FixedClock clock(kNow);
-        ScriptedMessageBoxes boxes;
-        EndRecorder ends;
-        CheckoutShop shop;
-        QPointer<frmCheckout> window = checkoutWithCash(shop);
-        shop.db().execute("DELETE FROM tblSettings");
-        savePrint(window);
-        QCOMPARE(boxes.shown.size(), 1);
-        QCOMPARE(boxes.last().icon, Icon::Critical);
-        QCOMPARE(boxes.last().text,
-                 QStringLiteral("System Error! Error Code = ZRQKelno1#0003. Visit "
-                                "'https://support.brackwell-lab.example' for more information."));
-        QCOMPARE(ends.count, 1);
-        QCOMPARE(shop.bill(1)->SubTotal, 77.0);
-        QCOMPARE(shop.billCounter(), 1);
     }
 };
 

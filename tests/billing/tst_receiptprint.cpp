@@ -2,7 +2,6 @@
 // tests/setup-printer.sh. The PDF it writes is read back as text.
 #include "billing/frmCheckout.h"
 #include "store/Database.h"
-#include "store/Settings.h"
 #include "tests/support/CheckoutFixtures.h"
 #include "tests/support/PrintedReceipts.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -35,15 +34,14 @@ private slots:
         FixedClock clock(kNow);
         ScriptedMessageBoxes boxes;
         CheckoutShop shop;
-        SettingsRecord shopSettings = *settings::load(shop.db());
-        shopSettings.TP = QStringLiteral("011 555 0199");
-        shopSettings.Address1 = QStringLiteral("1 Harbour Street");
-        shopSettings.Address2 = QStringLiteral("Quaytown");
+        // The receipt's lines come with the shop's settings the checkout was opened with.
+        shop.settings.tp = QStringLiteral("011 555 0199");
+        shop.settings.address1 = QStringLiteral("1 Harbour Street");
+        shop.settings.address2 = QStringLiteral("Quaytown");
         // Words without ligatures ("fi", "ti", ...): the PDF's text keeps no letters for those.
-        shopSettings.BillFooter1 = QStringLiteral("Thank you, see you soon");
-        shopSettings.BillFooter2 = QStringLiteral("Please come again");
-        shopSettings.PrintShopName = shopSettings.PrintAddress = shopSettings.PrintTP = 1;
-        QVERIFY(settings::save(shop.db(), shopSettings));
+        shop.settings.billFooter1 = QStringLiteral("Thank you, see you soon");
+        shop.settings.billFooter2 = QStringLiteral("Please come again");
+        shop.settings.printShopName = shop.settings.printAddress = shop.settings.printTP = true;
 
         // A customer name no other job carries picks this job's PDF out of the folder.
         const QString marker = QStringLiteral("Cust%1").arg(QRandomGenerator::global()->generate(),
@@ -52,7 +50,7 @@ private slots:
         usage.customer = marker;
         shop.startUsage(usage);
 
-        QPointer<frmCheckout> window = new frmCheckout(shop.db());
+        QPointer<frmCheckout> window = shop.newCheckout();
         QVERIFY(window->opened());
         window->show();
         QList<int> progress;

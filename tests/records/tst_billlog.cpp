@@ -60,7 +60,7 @@ const QString kOn = QStringLiteral("on");
 const QString kOff = QStringLiteral("off");
 
 frmLog* openLog(Database& db) {
-    auto* log = new frmLog(db);
+    auto* log = new frmLog(db, ShopSettings{});
     log->show();
     log->activateWindow();
     // Focus checks need the active window; a window that never activates fails them.
@@ -579,7 +579,7 @@ private slots:
         TempShop shop;
         auto db = shop.open();
         addSearchBills(*db);
-        frmQuillmere desk(*db);
+        frmQuillmere desk(*db, ShopSettings{});
         QWidget* window = ChildWindows::transactionLog(*db, desk);
         QVERIFY(qobject_cast<frmLog*>(window));
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));

@@ -6,7 +6,6 @@
 #include "store/Clock.h"
 #include "store/Database.h"
 #include "store/DayTotals.h"
-#include "store/Globals.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -51,8 +50,9 @@ private slots:
         // Yesterday's figures are never today's.
         daytotals::addBill(*db, {QStringLiteral("2/29/24"), 1, 90, 9, 81, 5, 86, 4, 82});
         FixedClock clock(QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
-        globals().CachedCurrencyUnit = QStringLiteral("LKR");
-        auto* report = new frmStatus(*db);
+        ShopSettings settings;
+        settings.currencyUnit = QStringLiteral("LKR");
+        auto* report = new frmStatus(*db, settings);
         report->show();
         QCOMPARE(report->objectName(), QStringLiteral("frmStatus"));
         QCOMPARE(report->windowTitle(), QStringLiteral("Status"));
@@ -69,8 +69,9 @@ private slots:
         daytotals::addBill(*db, {today, 1, 90, 9, 81, 12.5, 93.5, 4.05, 89.45});
         daytotals::addBill(*db, {today, 1, 30, 0, 30, 0, 30, 0, 30});
         FixedClock clock(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
-        globals().CachedCurrencyUnit = QStringLiteral("$");
-        auto* report = new frmStatus(*db);
+        ShopSettings settings;
+        settings.currencyUnit = QStringLiteral("$");
+        auto* report = new frmStatus(*db, settings);
         report->show();
         const QStringList expected = {"2", "120", "9", "111", "12.5", "123.5", "4.05", "119.45"};
         QCOMPARE(values(report), expected);
@@ -98,7 +99,7 @@ private slots:
     void captionsRulesAndNotesAreAsDesigned() {
         TempShop shop;
         auto db = shop.open();
-        auto* report = new frmStatus(*db);
+        auto* report = new frmStatus(*db, ShopSettings{});
         report->show();
         const QStringList captions = {"Total Customers",
                                       "Net Income from Packages",
@@ -159,7 +160,7 @@ private slots:
     void theDeskOpensTheReportThroughItsSeam() {
         TempShop shop;
         auto db = shop.open();
-        frmQuillmere desk(*db);
+        frmQuillmere desk(*db, ShopSettings{});
         QWidget* window = ChildWindows::report(*db, desk);
         QVERIFY(qobject_cast<frmStatus*>(window));
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));

@@ -80,7 +80,7 @@ struct OpenEditor {
 // The log searched for O'Neil (only bill 57), the row picked and Edit pressed.
 OpenEditor editFromLog(Database& db) {
     OpenEditor open;
-    open.log = new frmLog(db);
+    open.log = new frmLog(db, ShopSettings{});
     open.log->show();
     auto* customer = field(open.log, QStringLiteral("txtCustomer"));
     QTest::keyClicks(customer, QStringLiteral("O'Neil"));

@@ -4,7 +4,6 @@
 #include "store/BillBatch.h"
 #include "store/Bills.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "tests/support/PrintedReceipts.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -37,11 +36,12 @@ private slots:
             r.Cash = 80;
             r.Balance = 3.05;
         });
-        globals().CachedShopName = QStringLiteral("Corner Cafe");
+        ShopSettings settings;
+        settings.shopName = QStringLiteral("Corner Cafe");
         const QStringList stored = fieldsOf(*bills::find(*db, 57));
         ScriptedMessageBoxes boxes;
 
-        QPointer<frmEditBill> editor = new frmEditBill(*db);
+        QPointer<frmEditBill> editor = new frmEditBill(*db, settings);
         editor->show();
         editor->setBillNo(QStringLiteral("57"));
         const QString marker = QStringLiteral("Cust%1").arg(QRandomGenerator::global()->generate(),

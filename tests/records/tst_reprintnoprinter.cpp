@@ -36,10 +36,6 @@ private slots:
         QTest::newRow("no default printer")
             << QByteArray() << "No default printer is set up, so the receipt was not printed."
             << "No default printer is set up, so the receipt was not printed.";
-        QTest::newRow("settings unreadable")
-            << QByteArray("DROP TABLE tblSettings")
-            << "The receipt could not be printed: the shop's settings could not be read ("
-            << ").";
     }
     void theCashierIsToldOnlyThatNothingWasPrinted() {
         QFETCH(QByteArray, sabotage);
@@ -52,7 +48,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
 
-        QPointer<frmEditBill> editor = new frmEditBill(*db);
+        QPointer<frmEditBill> editor = new frmEditBill(*db, ShopSettings{});
         editor->show();
         editor->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(editor));

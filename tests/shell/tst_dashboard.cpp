@@ -7,7 +7,6 @@
 #include "store/Computers.h"
 #include "store/Counters.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/Packages.h"
 #include "store/Settings.h"
 #include "store/Transaction.h"
@@ -81,13 +80,12 @@ class DashboardTest : public QObject {
     std::unique_ptr<Database> db;
     std::unique_ptr<QTemporaryDir> folder;
     frmQuillmere* desk = nullptr;
+    ShopSettings settings;
 
     void openDesk() {
-        desk = new frmQuillmere(*db);
+        desk = new frmQuillmere(*db, settings);
         desk->show();
-        globals().LoggedInUser = QStringLiteral("Admin");
-        globals().IsSuperAdmin = true;
-        desk->showLoggedIn();
+        desk->showLoggedIn(Session{QStringLiteral("Admin"), true});
         QApplication::setActiveWindow(desk);
     }
     template <typename T = QWidget> T* find(const char* name) {
@@ -178,8 +176,9 @@ private slots:
         folder = std::make_unique<QTemporaryDir>();
         setProgramDir(folder->path());
         writeIcon();
-        globals().CachedShopName = QStringLiteral("Corner Cafe");
-        globals().CachedCurrencyUnit = QStringLiteral("Rs");
+        settings = ShopSettings{};
+        settings.shopName = QStringLiteral("Corner Cafe");
+        settings.currencyUnit = QStringLiteral("Rs");
         fx::addPackage(*db, 1, QStringLiteral("1 Hour"));
     }
     void cleanup() {
@@ -235,7 +234,6 @@ private slots:
         QCOMPARE(desk->windowTitle(), QStringLiteral("Brackwell Quillmere 1.0 - [ Corner Cafe ]"));
         QCOMPARE(label("lblDate"), QStringLiteral("DATE : 3/15/24"));
         QCOMPARE(label("lblTime"), QStringLiteral("TIME : 2:05:09 PM"));
-        QCOMPARE(globals().CurrentTimeText, QStringLiteral("2:05:09 PM"));
         QCOMPARE(label("lblCustomersIn"), QString::number(running));
         QCOMPARE(model()->rowCount(), running);
         QTEST(label("lblAllSales"), "allSales");
@@ -296,7 +294,9 @@ private slots:
         openDesk();
         desk->resize(1000, 640);
         const QMap<QString, QRect> before = deskGeometry();
-        globals().CachedCurrencyUnit = unit;
+        ShopSettings renamed = desk->shopSettings();
+        renamed.currencyUnit = unit;
+        desk->applySettings(renamed);
         fx::addDayTotals(*db, kDayText, customers, 0, income);
         desk->LoadUsers();
         QCOMPARE(deskGeometry(), before);
@@ -357,7 +357,6 @@ private slots:
         // The real one-second clock, also while the desk is disabled.
         desk->setEnabled(false);
         QTRY_COMPARE(label("lblTime"), QStringLiteral("TIME : 12:00:02 AM"));
-        QCOMPARE(globals().CurrentTimeText, QStringLiteral("12:00:02 AM"));
         desk->setEnabled(true);
         desk->LoadUsers();
         QCOMPARE(label("lblDate"), QStringLiteral("DATE : 3/15/24"));
@@ -655,17 +654,21 @@ private slots:
         choose(1);
         const QList<QWidget*> before = visibleWindows<QWidget>();
         click("cmdCheckout");
-        const Globals& g = globals();
-        QCOMPARE(g.CheckoutUsageID, qint64(9));
-        QCOMPARE(g.CheckoutCustomerName, QStringLiteral("O'Neil <b>"));
-        QCOMPARE(g.CheckoutComputerNo, QStringLiteral("PC-02"));
-        QCOMPARE(g.CheckoutPackage, QStringLiteral("1 Hour"));
-        QCOMPARE(g.CheckoutUsageFrom, QStringLiteral("1:30:00 PM"));
         QCOMPARE(fx::usages(*db).size(), 2);
 
         const QList<QWidget*> opened = newWindows(before);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first()->objectName(), QStringLiteral("frmCheckout"));
+        const auto shown = [&opened](const char* name) {
+            return requireChild<QLineEdit>(opened.first(), name)->text();
+        };
+        QCOMPARE(shown("txtCashier"), QStringLiteral("Admin"));
+        QCOMPARE(shown("txtCustomerName"), QStringLiteral("O'Neil <b>"));
+        QCOMPARE(shown("txtComputerNo"), QStringLiteral("PC-02"));
+        QCOMPARE(shown("txtPackage"), QStringLiteral("1 Hour"));
+        QCOMPARE(shown("txtStartTime"), QStringLiteral("1:30:00 PM"));
+        QCOMPARE(shown("txtBillTime"), QStringLiteral("2:05:09 PM"));
+        QCOMPARE(shown("txtEndTime"), QStringLiteral("2:05:09 PM"));
         QVERIFY(!desk->isEnabled());
         delete opened.first();
         settle();
@@ -681,8 +684,6 @@ private slots:
         const QList<QWidget*> before = visibleWindows<QWidget>();
         click("cmdCheckout");
         QVERIFY(newWindows(before).isEmpty());
-        QVERIFY(globals().CheckoutCustomerName.isEmpty());
-        QVERIFY(globals().CheckoutComputerNo.isEmpty());
         QVERIFY(desk->isEnabled());
         QVERIFY(boxes.shown.isEmpty());
     }

@@ -4,7 +4,6 @@
 #include "shell/frmQuillmere.h"
 #include "shell/frmSplash.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/PasswordHash.h"
 #include "store/Settings.h"
 #include "store/Statement.h"
@@ -120,8 +119,6 @@ private slots:
             QVERIFY(!visibleWindow<frmFirst>());
             frmSplash* splash = visibleWindow<frmSplash>();
             QVERIFY(splash);
-            QCOMPARE(globals().CachedShopName, QStringLiteral("Corner Cafe"));
-            QCOMPARE(globals().CachedCurrencyUnit, QStringLiteral("LKR"));
 
             auto db = shop.open();
             const SettingsRecord stored = *settings::load(*db);
@@ -145,6 +142,9 @@ private slots:
             QVERIFY(mainWindow);
             QCOMPARE(mainWindow->windowTitle(),
                      QStringLiteral("Brackwell Quillmere 1.0 - [ Corner Cafe ]"));
+            // The settings just stored travel on with the splash to the desk.
+            QCOMPARE(mainWindow->shopSettings().currencyUnit, QStringLiteral("LKR"));
+            QCOMPARE(mainWindow->shopSettings().roundPlaces, 2);
             frmLogin* login = visibleWindow<frmLogin>();
             QVERIFY(login);
             QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtUsername")),

@@ -4,7 +4,6 @@
 #include "shell/frmQuillmere.h"
 #include "store/Bills.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/PasswordHash.h"
 #include "store/Users.h"
 #include "tests/support/RecordsFixtures.h"
@@ -71,11 +70,10 @@ private slots:
                             QStringLiteral("admin@example.com"), QStringLiteral("1")});
         users::insert(*db, {QStringLiteral("Kim"), password::hash(QStringLiteral("pass")),
                             QStringLiteral("(None)"), QStringLiteral("0")});
-        globals().CachedShopName = QStringLiteral("Corner Cafe");
-        mainWindow = new frmQuillmere(*db);
+        mainWindow = new frmQuillmere(*db, ShopSettings{});
         mainWindow->show();
-        login = new frmLogin(*db, mainWindow);
-        login->show();
+        mainWindow->askForLogin();
+        login = visibleWindow<frmLogin>();
         QApplication::setActiveWindow(login);
     }
     void cleanup() {
@@ -121,7 +119,7 @@ private slots:
         QCOMPARE(login->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->text(), pass);
         QVERIFY(login->isVisible());
         QVERIFY(!mainWindow->isEnabled());
-        QVERIFY(globals().LoggedInUser.isEmpty());
+        QCOMPARE(mainWindow->session(), Session{});
     }
 
     void successfulLoginOpensTheDesk_data() {
@@ -147,8 +145,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!visibleWindow<frmLogin>());
         QVERIFY(mainWindow->isEnabled());
-        QCOMPARE(globals().LoggedInUser, typed);
-        QCOMPARE(globals().IsSuperAdmin, admin);
+        QCOMPARE(mainWindow->session(), (Session{typed, admin}));
         QCOMPARE(mainLabel("lblUser"), QStringLiteral("Logged In : ") + typed);
         QVERIFY(mainLabelShown("lblSettings"));
         QCOMPARE(mainLabelShown("lblManageUsers"), admin);
@@ -169,7 +166,7 @@ private slots:
         QVERIFY(!mainLabelShown("lblSettings"));
         QVERIFY(!mainLabelShown("lblManageUsers"));
         QVERIFY(!mainWindow->findChild<QLabel*>(QStringLiteral("lblLogout"))->font().underline());
-        QVERIFY(globals().LoggedInUser.isEmpty());
+        QCOMPARE(mainWindow->session(), Session{});
         login = visibleWindow<frmLogin>();
         QVERIFY(login);
         QVERIFY(login->isEnabled());
@@ -195,7 +192,7 @@ private slots:
         QCOMPARE(boxes.last().buttons, MessageBoxes::Buttons::YesNo);
         QCOMPARE(boxes.last().defaultButton, Answer::No);
         QVERIFY(mainWindow->isVisible());
-        QCOMPARE(globals().LoggedInUser, QStringLiteral("Kim"));
+        QCOMPARE(mainWindow->session().userName, QStringLiteral("Kim"));
         QCOMPARE(ends.count, 0);
 
         QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
@@ -318,7 +315,7 @@ private slots:
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(ends.count, 0);
         QCOMPARE(mainWindow->isEnabled(), loggedIn);
-        QCOMPARE(globals().LoggedInUser, loggedIn ? QStringLiteral("Kim") : QString());
+        QCOMPARE(mainWindow->session().userName, loggedIn ? QStringLiteral("Kim") : QString());
         QCOMPARE(visibleWindow<frmLogin>() != nullptr, !loggedIn);
     }
 

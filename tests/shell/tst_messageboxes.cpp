@@ -124,10 +124,10 @@ private slots:
     }
 
     void addressesNeverBreakInsideThemselves() {
-        const QString text = MessageBoxes::supportErrorText(QStringLiteral("ZRQKelno1#0003"));
+        const QString text = MessageBoxes::supportErrorText(MessageBoxes::SupportError::SettingsMissing);
         const QString shown = MessageBoxes::withUnbreakableAddresses(text);
         QCOMPARE(QString(shown).remove(kWordJoiner), text);
-        const QString other = MessageBoxes::systemErrorText(QStringLiteral("0002"));
+        const QString other = MessageBoxes::systemErrorText(MessageBoxes::SystemError::StartUpFailed);
         QCOMPARE(MessageBoxes::withUnbreakableAddresses(other), other);
 
         const QFont font = QApplication::font("QMessageBox");
@@ -146,7 +146,7 @@ private slots:
     }
 
     void realBoxShowsTheTextAsTextAndCopiesTheAddressAsWritten() {
-        const QString text = MessageBoxes::supportErrorText(QStringLiteral("ZRQKelno1#0001")) +
+        const QString text = MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing) +
                              QStringLiteral(" <b>not bold</b>");
         QString shown;
         Qt::TextFormat format = Qt::AutoText;

@@ -3,13 +3,13 @@
 #include "shell/frmLogin.h"
 #include "shell/frmQuillmere.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/PasswordHash.h"
 #include "store/Statement.h"
 #include "store/Users.h"
 #include "tests/support/AdminFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowFinder.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -138,10 +138,10 @@ private slots:
     void loginWindowAcceptsIt() {
         pend(expiryFrom(clock->now(), 24 * 3600));
         ScriptedMessageBoxes boxes;
-        auto* desk = new frmQuillmere(*db);
+        auto* desk = new frmQuillmere(*db, ShopSettings{});
         desk->show();
-        auto* login = new frmLogin(*db, desk);
-        login->show();
+        desk->askForLogin();
+        auto* login = visibleWindow<frmLogin>();
         QApplication::setActiveWindow(login);
         QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtUsername")),
                          QStringLiteral("Admin"));
@@ -150,8 +150,7 @@ private slots:
                           Qt::LeftButton);
         QVERIFY(boxes.shown.isEmpty());
         QVERIFY(desk->isEnabled());
-        QCOMPARE(globals().LoggedInUser, QStringLiteral("Admin"));
-        QVERIFY(globals().IsSuperAdmin);
+        QCOMPARE(desk->session(), (Session{QStringLiteral("Admin"), true}));
         QVERIFY(!pending());
     }
 };

@@ -4,7 +4,6 @@
 #include "shell/frmQuillmere.h"
 #include "shell/frmSplash.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/Statement.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
@@ -169,8 +168,6 @@ private slots:
         QCOMPARE(visibleWindows<frmSplash>().size(), setupShown ? 0 : 1);
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(ends.count, 0);
-        QCOMPARE(globals().CachedCurrencyUnit, QStringLiteral("Rs"));
-        QCOMPARE(globals().CachedRoundPrice, 2);
     }
 
     void splashOpensMainThenLoginOnItsThirdTick() {
@@ -211,6 +208,9 @@ private slots:
         QVERIFY(!visibleWindows<frmQuillmere>().first()->isEnabled());
         QCOMPARE(visibleWindows<frmQuillmere>().first()->windowTitle(),
                  QStringLiteral("Brackwell Quillmere 1.0 - [ Internet Cafe ]"));
+        // The settings read at start-up reach the desk.
+        QCOMPARE(visibleWindows<frmQuillmere>().first()->shopSettings().currencyUnit,
+                 QStringLiteral("Rs"));
     }
 
     void splashTicksOnARealTimer() {

@@ -1,5 +1,5 @@
 #include "store/Database.h"
-#include "store/Globals.h"
+#include "store/ShopSettings.h"
 #include "store/Migrations.h"
 #include "store/PasswordHash.h"
 #include "store/Settings.h"
@@ -211,7 +211,7 @@ private slots:
         QVERIFY(password::hash(QStringLiteral("Secret1")) != stored);
     }
 
-    void settingsAreCached_data() {
+    void shopSettingsReadTheRecordsNumbers_data() {
         QTest::addColumn<double>("roundPrice");
         QTest::addColumn<QString>("discount");
         QTest::addColumn<bool>("fits");
@@ -223,7 +223,7 @@ private slots:
         QTest::newRow("not a number") << 0.0 << "abc" << true << 0 << 0;
         QTest::newRow("discount too large") << 2.0 << "40000" << false << 0 << 0;
     }
-    void settingsAreCached() {
+    void shopSettingsReadTheRecordsNumbers() {
         QFETCH(double, roundPrice);
         QFETCH(QString, discount);
         QFETCH(bool, fits);
@@ -231,14 +231,14 @@ private slots:
         record.Shopname = QStringLiteral("Shop");
         record.RoundPrice = roundPrice;
         record.Discount = discount;
-        globals() = Globals{};
-        QCOMPARE(cacheSettings(record), fits);
+        const std::optional<ShopSettings> settings = shopsettings::from(record);
+        QCOMPARE(settings.has_value(), fits);
         if (fits) {
             QFETCH(int, cachedRound);
             QFETCH(int, cachedDiscount);
-            QCOMPARE(globals().CachedRoundPrice, cachedRound);
-            QCOMPARE(int(globals().CachedDiscount), cachedDiscount);
-            QCOMPARE(globals().CachedShopName, QStringLiteral("Shop"));
+            QCOMPARE(settings->roundPlaces, cachedRound);
+            QCOMPARE(int(settings->discountPercent), cachedDiscount);
+            QCOMPARE(settings->shopName, QStringLiteral("Shop"));
         }
     }
 };

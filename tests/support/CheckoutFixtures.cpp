@@ -1,28 +1,29 @@
 #include "tests/support/CheckoutFixtures.h"
 
+#include "billing/frmCheckout.h"
+#include "store/Clock.h"
 #include "store/Computers.h"
 #include "store/Counters.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/Packages.h"
+#include "store/Settings.h"
 #include "store/Statement.h"
 #include "store/Usages.h"
 
 CheckoutShop::CheckoutShop() : db_(shop_.open()) {
+    settings = *shopsettings::from(*settings::load(*db_));
     setCashier(QStringLiteral("anne"), QStringLiteral("Rs"), 0, 5);
-    globals().CurrentTimeText = QStringLiteral("2:05:09 PM");
 }
 
 CheckoutShop::~CheckoutShop() = default;
 
 void CheckoutShop::setCashier(const QString& user, const QString& unit, int roundPlaces,
                               int discount) {
-    Globals& g = globals();
-    g.LoggedInUser = user;
-    g.CachedShopName = QStringLiteral("Corner Cafe");
-    g.CachedCurrencyUnit = unit;
-    g.CachedRoundPrice = roundPlaces;
-    g.CachedDiscount = static_cast<qint16>(discount);
+    session = {user, false};
+    settings.shopName = QStringLiteral("Corner Cafe");
+    settings.currencyUnit = unit;
+    settings.roundPlaces = roundPlaces;
+    settings.discountPercent = static_cast<qint16>(discount);
 }
 
 void CheckoutShop::startUsage(const CheckoutUsage& usage) {
@@ -41,13 +42,12 @@ void CheckoutShop::startUsage(const CheckoutUsage& usage) {
     handOff(usage);
 }
 
-void CheckoutShop::handOff(const CheckoutUsage& usage) {
-    Globals& g = globals();
-    g.CheckoutUsageID = usage.id;
-    g.CheckoutCustomerName = usage.customer;
-    g.CheckoutComputerNo = usage.computer;
-    g.CheckoutPackage = usage.package;
-    g.CheckoutUsageFrom = usage.from;
+void CheckoutShop::handOff(const CheckoutUsage& handed) {
+    usage = {handed.id, handed.customer, handed.computer, handed.package, handed.from};
+}
+
+frmCheckout* CheckoutShop::newCheckout() const {
+    return new frmCheckout(*db_, session, settings, usage, Clock::current().now());
 }
 
 std::optional<BillRecord> CheckoutShop::bill(qint64 billNo) {

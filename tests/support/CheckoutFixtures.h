@@ -2,6 +2,9 @@
 
 #include "store/Bills.h"
 #include "store/DayTotals.h"
+#include "store/Session.h"
+#include "store/ShopSettings.h"
+#include "store/Usages.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QString>
@@ -9,9 +12,10 @@
 #include <optional>
 
 class Database;
+class frmCheckout;
 
 // A shop with one running usage, ready to be checked out: the package, the busy computer, the
-// tblNow row, the usage counter and the hand-off globals as the desk fills them.
+// tblNow row and the usage counter, with the cashier and settings checkout is opened with.
 struct CheckoutUsage {
     qint64 id = 1;
     QString customer = QStringLiteral("CASH");
@@ -32,10 +36,16 @@ public:
 
     // Cashier, currency, rounding and bill discount as start-up and login leave them.
     void setCashier(const QString& user, const QString& unit, int roundPlaces, int discount);
-    // Adds the package (once) and the computer, starts the usage and hands it to checkout.
+    // Adds the package (once) and the computer and starts the usage, the one checkout opens.
     void startUsage(const CheckoutUsage& usage);
-    // Fills the Checkout* globals as the desk does just before opening the window.
-    static void handOff(const CheckoutUsage& usage);
+    // The usage checkout opens from now on, as the desk hands it over.
+    void handOff(const CheckoutUsage& usage);
+    // A checkout window for that usage by that cashier, at the clock's now; not shown.
+    frmCheckout* newCheckout() const;
+
+    Session session;
+    ShopSettings settings;
+    UsageRecord usage;
 
     std::optional<BillRecord> bill(qint64 billNo);
     std::optional<DayTotalsRecord> day(const QString& statusDate);

@@ -3,7 +3,6 @@
 #include "shell/AppExit.h"
 #include "store/AppConfig.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "store/Schema.h"
 
 #include <QApplication>
@@ -44,7 +43,6 @@ void prepareTestProcess() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QStandardPaths::setTestModeEnabled(true);
     qunsetenv("QUILLMERE_DB_KEY");
-    globals() = Globals{};
 }
 
 void deleteAllWindows() {
@@ -55,5 +53,4 @@ void deleteAllWindows() {
     for (const QPointer<QWidget>& window : windows)
         delete window.data();
     QApplication::processEvents();
-    globals() = Globals{};
 }

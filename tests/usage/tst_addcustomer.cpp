@@ -3,7 +3,6 @@
 #include "shell/frmQuillmere.h"
 #include "store/Computers.h"
 #include "store/Database.h"
-#include "store/Globals.h"
 #include "tests/support/DeskFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
@@ -130,11 +129,9 @@ private slots:
         fx::addComputer(*db, QStringLiteral("PC-01"));
         fx::addComputer(*db, QStringLiteral("PC-02"), QStringLiteral("0"));
         fx::addComputer(*db, QStringLiteral("PC-03"));
-        globals().CachedCurrencyUnit = QStringLiteral("Rs");
-        desk = new frmQuillmere(*db);
+        desk = new frmQuillmere(*db, ShopSettings{});
         desk->show();
-        globals().LoggedInUser = QStringLiteral("Kim");
-        desk->showLoggedIn();
+        desk->showLoggedIn(Session{QStringLiteral("Kim"), false});
         QApplication::setActiveWindow(desk);
     }
     void cleanup() {
