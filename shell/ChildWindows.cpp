@@ -8,7 +8,6 @@
 #include "billing/frmCheckout.h"
 #include "records/frmLog.h"
 #include "records/frmStatus.h"
-#include "shell/ProgramDir.h"
 #include "shell/frmQuillmere.h"
 #include "store/Clock.h"
 #include "usage/frmAddCustomer.h"
@@ -56,7 +55,7 @@ QWidget* users(Database& db, frmQuillmere& desk) {
 }
 
 QWidget* settings(Database& db, frmQuillmere& desk) {
-    auto* window = new frmSettings(db, programDir());
+    auto* window = new frmSettings(db, desk.programDir());
     if (!window->isReady()) {
         delete window;
         return nullptr;
@@ -72,7 +71,7 @@ QWidget* transactionLog(Database& db, frmQuillmere& desk) {
     return window;
 }
 
-QWidget* recovery(Database& db, QWidget&) {
+QWidget* recovery(Database& db, const QString& programDir) {
     // One recovery window at a time, so one mail is in flight at most.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* open = qobject_cast<frmSuperadmin*>(window);
@@ -82,7 +81,7 @@ QWidget* recovery(Database& db, QWidget&) {
             return open;
         }
     }
-    return new frmSuperadmin(db, programDir());
+    return new frmSuperadmin(db, programDir);
 }
 
 } // namespace ChildWindows

@@ -1,6 +1,7 @@
 #pragma once
 
 class Database;
+class QString;
 class QWidget;
 class frmQuillmere;
 struct UsageRecord;
@@ -19,5 +20,6 @@ QWidget* report(Database& db, frmQuillmere& desk);
 QWidget* users(Database& db, frmQuillmere& desk);
 QWidget* settings(Database& db, frmQuillmere& desk);
 QWidget* transactionLog(Database& db, frmQuillmere& desk);
-QWidget* recovery(Database& db, QWidget& login);
+// Password recovery, beside the login window; programDir holds the mail settings.
+QWidget* recovery(Database& db, const QString& programDir);
 } // namespace ChildWindows

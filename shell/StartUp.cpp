@@ -97,9 +97,9 @@ bool StartUp::Main() {
         // Only a file that proved sound is switched to its durable journal.
         db_->enableDurableWrites();
         if (record->Firsttime == QLatin1String("1"))
-            (new frmFirst(*db_))->show();
+            (new frmFirst(*db_, programDir_))->show();
         else
-            (new frmSplash(*db_, *settings))->show();
+            (new frmSplash(*db_, *settings, programDir_))->show();
         return true;
     } catch (const std::exception&) {
         if (db_)

@@ -22,7 +22,8 @@ FirstRunDetails detailsFrom(const Ui::frmFirst& ui) {
 }
 } // namespace
 
-frmFirst::frmFirst(Database& db) : QWidget(nullptr), ui(new Ui::frmFirst), db_(db) {
+frmFirst::frmFirst(Database& db, QString programDir)
+    : QWidget(nullptr), ui(new Ui::frmFirst), db_(db), programDir_(std::move(programDir)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     alignFieldsAcrossGroups();
@@ -76,7 +77,7 @@ void frmFirst::cmdNext_Click() {
         AppExit::endProgram();
         return;
     }
-    (new frmSplash(db_, *settings))->show();
+    (new frmSplash(db_, *settings, programDir_))->show();
     finished_ = true;
     close();
 }

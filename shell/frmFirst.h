@@ -11,7 +11,8 @@ class Database;
 class frmFirst : public QWidget {
     Q_OBJECT
 public:
-    explicit frmFirst(Database& db);
+    // programDir is the shop's folder, handed on to the desk.
+    frmFirst(Database& db, QString programDir);
     ~frmFirst() override;
 
 private slots:
@@ -27,5 +28,6 @@ private:
 
     std::unique_ptr<Ui::frmFirst> ui;
     Database& db_;
+    const QString programDir_;
     bool finished_ = false;
 };

@@ -11,7 +11,8 @@
 
 using MessageBoxes::Icon;
 
-frmLogin::frmLogin(Database& db) : QDialog(nullptr), ui(new Ui::frmLogin), db_(db) {
+frmLogin::frmLogin(Database& db, QString programDir)
+    : QDialog(nullptr), ui(new Ui::frmLogin), db_(db), programDir_(std::move(programDir)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -54,7 +55,7 @@ void frmLogin::cmdExit_Click() {
 
 void frmLogin::cmdRecovery_Click() {
     // The recovery window stands beside the login window, which stays usable.
-    if (QWidget* recovery = ChildWindows::recovery(db_, *this))
+    if (QWidget* recovery = ChildWindows::recovery(db_, programDir_))
         recovery->show();
 }
 

@@ -13,7 +13,8 @@ class Database;
 class frmLogin : public QDialog {
     Q_OBJECT
 public:
-    explicit frmLogin(Database& db);
+    // programDir holds the mail settings recovery sends with.
+    frmLogin(Database& db, QString programDir);
     ~frmLogin() override;
 
 signals:
@@ -33,5 +34,6 @@ protected:
 private:
     std::unique_ptr<Ui::frmLogin> ui;
     Database& db_;
+    const QString programDir_;
     bool loggedIn_ = false;
 };

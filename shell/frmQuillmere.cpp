@@ -7,7 +7,6 @@
 #include "shell/ChildWindows.h"
 #include "shell/FittingLabel.h"
 #include "shell/MessageBoxes.h"
-#include "shell/ProgramDir.h"
 #include "shell/UsageDelegate.h"
 #include "shell/UsageListModel.h"
 #include "admin/SettingsForm.h"
@@ -28,8 +27,9 @@ using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
 
-frmQuillmere::frmQuillmere(Database& db, const ShopSettings& settings)
+frmQuillmere::frmQuillmere(Database& db, const ShopSettings& settings, const QString& programDir)
     : QWidget(nullptr), ui(new Ui::frmQuillmere), db_(db), settings_(settings),
+      programDir_(programDir),
       timMain(new QTimer(this)), usageModel_(new UsageListModel(db, this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -91,7 +91,7 @@ void frmQuillmere::timMain_Timer() {
 
 void frmQuillmere::LoadUsers() {
     // Read each time, so a replaced or removed picture shows at the next reload.
-    usageModel_->setIcon(QPixmap(QDir(programDir()).filePath(QStringLiteral("ComIcon.png"))));
+    usageModel_->setIcon(QPixmap(QDir(programDir_).filePath(QStringLiteral("ComIcon.png"))));
     try {
         usageModel_->reload();
     } catch (const StoreError& error) {
@@ -249,7 +249,7 @@ void frmQuillmere::showStoreError(const QString& what, const std::exception& err
 
 void frmQuillmere::askForLogin() {
     setEnabled(false);
-    auto* login = new frmLogin(db_);
+    auto* login = new frmLogin(db_, programDir_);
     connect(login, &frmLogin::loggedIn, this, &frmQuillmere::showLoggedIn);
     login->show();
     login->raise();

@@ -3,6 +3,7 @@
 #include "store/Session.h"
 #include "store/ShopSettings.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -20,7 +21,9 @@ class UsageListModel;
 class frmQuillmere : public QWidget {
     Q_OBJECT
 public:
-    frmQuillmere(Database& db, const ShopSettings& settings);
+    // programDir holds the usage icon, the help page and the mail settings.
+    frmQuillmere(Database& db, const ShopSettings& settings,
+                 const QString& programDir = QCoreApplication::applicationDirPath());
     ~frmQuillmere() override;
 
     // Disables the desk and shows a fresh login window in front of it.
@@ -36,6 +39,7 @@ public:
     // opens.
     const Session& session() const { return session_; }
     const ShopSettings& shopSettings() const { return settings_; }
+    const QString& programDir() const { return programDir_; }
 
 signals:
     // The shop's settings changed; windows open beside the desk follow.
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<Ui::frmQuillmere> ui;
     Database& db_;
     ShopSettings settings_;
+    const QString programDir_;
     Session session_;
     QTimer* timMain;
     UsageListModel* usageModel_;

@@ -9,9 +9,9 @@
 #include <QScreen>
 #include <QSettings>
 
-frmSplash::frmSplash(Database& db, const ShopSettings& settings)
+frmSplash::frmSplash(Database& db, const ShopSettings& settings, QString programDir)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), ui(new Ui::frmSplash), db_(db),
-      settings_(settings), Timer1(new QTimer(this)) {
+      settings_(settings), programDir_(std::move(programDir)), Timer1(new QTimer(this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -46,7 +46,7 @@ void frmSplash::Timer1_Timer() {
     if (SplashTicks != 3)
         return;
     Timer1->stop();
-    auto* mainWindow = new frmQuillmere(db_, settings_);
+    auto* mainWindow = new frmQuillmere(db_, settings_, programDir_);
     mainWindow->show();
     mainWindow->askForLogin();
     close();

@@ -14,7 +14,8 @@ class Database;
 class frmSplash : public QWidget {
     Q_OBJECT
 public:
-    frmSplash(Database& db, const ShopSettings& settings);
+    // programDir is the shop's folder, handed on to the desk.
+    frmSplash(Database& db, const ShopSettings& settings, QString programDir);
     ~frmSplash() override;
 
     qint16 SplashTicks = 0;
@@ -29,5 +30,6 @@ private:
     std::unique_ptr<Ui::frmSplash> ui;
     Database& db_;
     const ShopSettings settings_;
+    const QString programDir_;
     QTimer* Timer1;
 };

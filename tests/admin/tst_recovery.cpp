@@ -1,6 +1,5 @@
 #include "admin/frmSuperadmin.h"
 #include "shell/Login.h"
-#include "shell/ProgramDir.h"
 #include "shell/frmLogin.h"
 #include "shell/frmQuillmere.h"
 #include "store/Database.h"
@@ -143,13 +142,12 @@ private slots:
         server = std::make_unique<TestSmtpServer>(QStringLiteral(SMTP_SERVER_PY));
         programFolder = std::make_unique<QTemporaryDir>();
         QVERIFY(programFolder->isValid());
-        setProgramDir(programFolder->path());
         clock = std::make_unique<FixedClock>(
             QDateTime(QDate(2024, 3, 10), QTime(23, 30, 15), Qt::LocalTime));
         shop = std::make_unique<TempShop>();
         db = shop->open();
         addStandardAccounts(*db);
-        desk = new frmQuillmere(*db, ShopSettings{});
+        desk = new frmQuillmere(*db, ShopSettings{}, programFolder->path());
         desk->show();
         desk->askForLogin();
         login = visibleWindow<frmLogin>();
@@ -158,7 +156,6 @@ private slots:
     void cleanup() {
         deleteAllWindows();
         server->stop();
-        setProgramDir(QString());
         clock.reset();
         db.reset();
         shop.reset();

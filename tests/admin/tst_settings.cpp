@@ -4,7 +4,6 @@
 #include "admin/frmAbout.h"
 #include "admin/frmSettings.h"
 #include "shell/ChildWindows.h"
-#include "shell/ProgramDir.h"
 #include "shell/frmQuillmere.h"
 #include "store/AppConfig.h"
 #include "store/Database.h"
@@ -516,11 +515,13 @@ private slots:
     }
 
     void helpOpensTheHelpPageBesideTheProgram() {
-        setProgramDir(shop->dir());
+        deleteAllWindows();
+        desk = new frmQuillmere(*db, *shopsettings::from(stored()), shop->dir());
+        desk->show();
+        desk->showLoggedIn(Session{QStringLiteral("Admin"), true});
         open();
         RecordedUrls opened;
         click("cmdHelp");
-        setProgramDir(QString());
         QCOMPARE(opened.urls.size(), 1);
         QVERIFY(opened.urls.first().isLocalFile());
         QCOMPARE(opened.urls.first().toLocalFile(), shop->dir() + QStringLiteral("/Help.html"));

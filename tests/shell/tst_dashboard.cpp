@@ -1,6 +1,5 @@
 #include "billing/SaveBill.h"
 #include "shell/FittingLabel.h"
-#include "shell/ProgramDir.h"
 #include "shell/UsageDelegate.h"
 #include "shell/UsageListModel.h"
 #include "shell/frmQuillmere.h"
@@ -83,7 +82,7 @@ class DashboardTest : public QObject {
     ShopSettings settings;
 
     void openDesk() {
-        desk = new frmQuillmere(*db, settings);
+        desk = new frmQuillmere(*db, settings, folder->path());
         desk->show();
         desk->showLoggedIn(Session{QStringLiteral("Admin"), true});
         QApplication::setActiveWindow(desk);
@@ -174,7 +173,6 @@ private slots:
         shop = std::make_unique<TempShop>();
         db = shop->open();
         folder = std::make_unique<QTemporaryDir>();
-        setProgramDir(folder->path());
         writeIcon();
         settings = ShopSettings{};
         settings.shopName = QStringLiteral("Corner Cafe");
@@ -186,7 +184,6 @@ private slots:
         desk = nullptr;
         db.reset();
         shop.reset();
-        setProgramDir(QString());
         folder.reset();
         clock.reset();
     }

@@ -63,7 +63,7 @@ private slots:
         TempShop shop;
         auto db = shop.open();
         ScriptedMessageBoxes boxes;
-        auto* first = new frmFirst(*db);
+        auto* first = new frmFirst(*db, shop.dir());
         first->show();
         fill(first, empty);
         click(first, "cmdNext");
@@ -84,7 +84,7 @@ private slots:
         auto db = shop.open();
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        auto* first = new frmFirst(*db);
+        auto* first = new frmFirst(*db, shop.dir());
         first->show();
         fill(first, QStringLiteral("txtEmail"));
         auto* email = first->findChild<QLineEdit*>(QStringLiteral("txtEmail"));
@@ -169,7 +169,7 @@ private slots:
     void headerPictureAndFieldsThatLineUp() {
         TempShop shop;
         auto db = shop.open();
-        auto* first = new frmFirst(*db);
+        auto* first = new frmFirst(*db, shop.dir());
         first->show();
         QCoreApplication::processEvents();
 
@@ -204,7 +204,7 @@ private slots:
     void passwordShowsAStarPerCharacter() {
         TempShop shop;
         auto db = shop.open();
-        auto* first = new frmFirst(*db);
+        auto* first = new frmFirst(*db, shop.dir());
         first->show();
         auto* password = first->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
         QCOMPARE(password->echoMode(), QLineEdit::Password);
@@ -220,7 +220,7 @@ private slots:
         TempShop shop;
         auto db = shop.open();
         ScriptedMessageBoxes boxes;
-        auto* first = new frmFirst(*db);
+        auto* first = new frmFirst(*db, shop.dir());
         first->show();
         fill(first, QStringLiteral("txtTP"));
         QTest::keyClicks(first->findChild<QLineEdit*>(QStringLiteral("txtTP")),
@@ -237,7 +237,7 @@ private slots:
             auto db = shop.open();
             ScriptedMessageBoxes boxes;
             EndRecorder ends;
-            auto* first = new frmFirst(*db);
+            auto* first = new frmFirst(*db, shop.dir());
             first->show();
             fill(first);
             click(first, "cmdCancel");
@@ -256,7 +256,7 @@ private slots:
             *db, {QStringLiteral("OWNER"), QStringLiteral("x"), QString(), QStringLiteral("0")});
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        auto* first = new frmFirst(*db);
+        auto* first = new frmFirst(*db, shop.dir());
         first->show();
         fill(first);
         click(first, "cmdNext");
@@ -276,7 +276,7 @@ private slots:
         db->execute("DELETE FROM tblSettings");
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        auto* first = new frmFirst(*db);
+        auto* first = new frmFirst(*db, shop.dir());
         first->show();
         fill(first);
         click(first, "cmdNext");

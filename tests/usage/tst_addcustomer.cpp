@@ -1,4 +1,3 @@
-#include "shell/ProgramDir.h"
 #include "shell/UsageListModel.h"
 #include "shell/frmQuillmere.h"
 #include "store/Computers.h"
@@ -117,7 +116,6 @@ class AddCustomerTest : public QObject {
 private slots:
     void initTestCase() {
         prepareTestProcess();
-        setProgramDir(folder.path());
     }
 
     void init() {
@@ -129,7 +127,7 @@ private slots:
         fx::addComputer(*db, QStringLiteral("PC-01"));
         fx::addComputer(*db, QStringLiteral("PC-02"), QStringLiteral("0"));
         fx::addComputer(*db, QStringLiteral("PC-03"));
-        desk = new frmQuillmere(*db, ShopSettings{});
+        desk = new frmQuillmere(*db, ShopSettings{}, folder.path());
         desk->show();
         desk->showLoggedIn(Session{QStringLiteral("Kim"), false});
         QApplication::setActiveWindow(desk);
