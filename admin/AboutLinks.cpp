@@ -1,6 +1,6 @@
 #include "admin/AboutLinks.h"
 
-#include "store/AppConfig.h"
+#include "shell/Maker.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "shell/MessageBoxes.h"
 
-#include "store/AppConfig.h"
+#include "shell/Maker.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

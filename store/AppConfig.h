@@ -14,6 +14,3 @@ struct AppConfig {
 
     static AppConfig load(const QString& programDir);
 };
-
-// The maker's support page, shown inside the one-line system error messages.
-inline constexpr const char* kSupportAddress = "https://support.brackwell-lab.example";

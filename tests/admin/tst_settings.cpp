@@ -5,13 +5,14 @@
 #include "admin/frmSettings.h"
 #include "shell/ChildWindows.h"
 #include "shell/frmQuillmere.h"
-#include "store/AppConfig.h"
+#include "shell/Maker.h"
 #include "store/Database.h"
 #include "store/ShopSettings.h"
 #include "store/Settings.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>

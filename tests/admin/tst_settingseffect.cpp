@@ -8,6 +8,7 @@
 #include "tests/support/CheckoutFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>

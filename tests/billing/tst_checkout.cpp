@@ -5,8 +5,10 @@
 #include "store/Packages.h"
 #include "store/Statement.h"
 #include "tests/support/CheckoutFixtures.h"
+#include "tests/support/CheckoutWindow.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -72,7 +74,7 @@ QStringList snapshot(QWidget* window) {
 }
 
 frmCheckout* open(CheckoutShop& shop) {
-    frmCheckout* window = shop.newCheckout();
+    frmCheckout* window = newCheckout(shop);
     if (!window->opened()) {
         delete window;
         return nullptr;
@@ -530,7 +532,7 @@ private slots:
         CheckoutShop shop;
         shop.startUsage({});
         shop.db().execute("DELETE FROM tblClac");
-        frmCheckout* window = shop.newCheckout();
+        frmCheckout* window = newCheckout(shop);
         QVERIFY(!window->opened());
         delete window;
         QCOMPARE(boxes.shown.size(), 1);

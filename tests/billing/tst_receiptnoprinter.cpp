@@ -3,7 +3,9 @@
 #include "billing/frmCheckout.h"
 #include "store/Database.h"
 #include "tests/support/CheckoutFixtures.h"
+#include "tests/support/CheckoutWindow.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,7 +22,7 @@ const QDateTime kNow(QDate(2026, 3, 14), QTime(14, 5, 9));
 
 frmCheckout* checkoutWithCash(CheckoutShop& shop) {
     shop.startUsage({});
-    frmCheckout* window = shop.newCheckout();
+    frmCheckout* window = newCheckout(shop);
     window->show();
     QLineEdit* cash = window->findChild<QLineEdit*>(QStringLiteral("txtCash"));
     cash->setFocus();

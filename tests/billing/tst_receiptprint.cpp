@@ -3,8 +3,10 @@
 #include "billing/frmCheckout.h"
 #include "store/Database.h"
 #include "tests/support/CheckoutFixtures.h"
+#include "tests/support/CheckoutWindow.h"
 #include "tests/support/PrintedReceipts.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -50,7 +52,7 @@ private slots:
         usage.customer = marker;
         shop.startUsage(usage);
 
-        QPointer<frmCheckout> window = shop.newCheckout();
+        QPointer<frmCheckout> window = newCheckout(shop);
         QVERIFY(window->opened());
         window->show();
         QList<int> progress;

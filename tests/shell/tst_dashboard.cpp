@@ -14,6 +14,7 @@
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTesting.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "shell/MessageBoxes.h"
-#include "store/AppConfig.h"
+#include "shell/Maker.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>

@@ -1,7 +1,5 @@
 #include "tests/support/CheckoutFixtures.h"
 
-#include "billing/frmCheckout.h"
-#include "store/Clock.h"
 #include "store/Computers.h"
 #include "store/Counters.h"
 #include "store/Database.h"
@@ -46,9 +44,6 @@ void CheckoutShop::handOff(const CheckoutUsage& handed) {
     usage = {handed.id, handed.customer, handed.computer, handed.package, handed.from};
 }
 
-frmCheckout* CheckoutShop::newCheckout() const {
-    return new frmCheckout(*db_, session, settings, usage, Clock::current().now());
-}
 
 std::optional<BillRecord> CheckoutShop::bill(qint64 billNo) {
     return bills::find(*db_, billNo);

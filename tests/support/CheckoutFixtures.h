@@ -12,7 +12,6 @@
 #include <optional>
 
 class Database;
-class frmCheckout;
 
 // A shop with one running usage, ready to be checked out: the package, the busy computer, the
 // tblNow row and the usage counter, with the cashier and settings checkout is opened with.
@@ -40,8 +39,6 @@ public:
     void startUsage(const CheckoutUsage& usage);
     // The usage checkout opens from now on, as the desk hands it over.
     void handOff(const CheckoutUsage& usage);
-    // A checkout window for that usage by that cashier, at the clock's now; not shown.
-    frmCheckout* newCheckout() const;
 
     Session session;
     ShopSettings settings;

@@ -6,8 +6,6 @@
 #include "store/DayTotals.h"
 
 #include <QAbstractItemModel>
-#include <QTableView>
-#include <QTest>
 
 BillRecord sampleBill(qint64 billNo, const QDate& billDate) {
     BillRecord r;
@@ -111,17 +109,4 @@ QStringList columnTexts(QAbstractItemModel* model, int column) {
     for (int row = 0; row < model->rowCount(); ++row)
         texts << model->index(row, column).data().toString();
     return texts;
-}
-
-void pickRow(QTableView* view, int row) {
-    const QRect cell = view->visualRect(view->model()->index(row, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
-int twipsX(const QWidget* widget, int twips) {
-    return qRound(twips * widget->logicalDpiX() / 1440.0);
-}
-
-int twipsY(const QWidget* widget, int twips) {
-    return qRound(twips * widget->logicalDpiY() / 1440.0);
 }

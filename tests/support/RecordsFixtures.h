@@ -7,8 +7,6 @@
 
 class Database;
 class QAbstractItemModel;
-class QTableView;
-class QWidget;
 
 // A bill of bill number `billNo` with every field filled (the checkout example: 90 minutes at
 // 60 an hour, 10 % package discount, 5 % bill discount, 100 cash).
@@ -30,10 +28,3 @@ QStringList dayTotalsOf(Database& db, const QDate& day);
 
 // The texts of one column of a list, after fetching every row.
 QStringList columnTexts(QAbstractItemModel* model, int column);
-
-// Clicks a row of a list the way the cashier picks it.
-void pickRow(QTableView* view, int row);
-
-// The twips of a window's design in pixels at the window's logical DPI.
-int twipsX(const QWidget* widget, int twips);
-int twipsY(const QWidget* widget, int twips);

@@ -1,24 +1,12 @@
 #include "tests/support/TestEnvironment.h"
 
-#include "shell/AppExit.h"
 #include "store/AppConfig.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLocale>
-#include <QPointer>
 #include <QStandardPaths>
-#include <QWidget>
-
-EndRecorder::EndRecorder() {
-    AppExit::install([this](int) { ++count; });
-}
-
-EndRecorder::~EndRecorder() {
-    AppExit::install({});
-}
 
 TempShop::TempShop() {
     Database db(databasePath(), key(), Database::Mode::CreateNew);
@@ -43,14 +31,4 @@ void prepareTestProcess() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QStandardPaths::setTestModeEnabled(true);
     qunsetenv("QUILLMERE_DB_KEY");
-}
-
-void deleteAllWindows() {
-    // Deleting one window can take others with it (a tooltip goes with its widget).
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        windows.append(window);
-    for (const QPointer<QWidget>& window : windows)
-        delete window.data();
-    QApplication::processEvents();
 }

@@ -20,14 +20,6 @@ private:
     QDateTime at_;
 };
 
-// Records program ends instead of ending the test process.
-class EndRecorder {
-public:
-    EndRecorder();
-    ~EndRecorder();
-    int count = 0;
-};
-
 // A folder with a fresh encrypted Main_Data.mdb, made as the real maker makes it.
 class TempShop {
 public:
@@ -43,7 +35,5 @@ private:
     QTemporaryDir folder_;
 };
 
-// Pins the locale, isolates per-user settings, and makes window tests headless-safe.
+// Pins the locale and isolates per-user settings.
 void prepareTestProcess();
-// Closes and deletes every top-level window a test left behind.
-void deleteAllWindows();
