@@ -99,8 +99,9 @@ bool PackageForm::reportRefusal(PackageChange change, const QString& selected) {
                            QStringLiteral("Only the administrator can add or delete packages."));
         return true;
     case PackageChange::CounterMissing:
-        MessageBoxes::show(window, Icon::Critical,
-                           MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
+        MessageBoxes::show(
+            window, Icon::Critical,
+            MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
         AppExit::endProgram();
         return true;
     }

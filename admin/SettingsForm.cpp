@@ -2,9 +2,9 @@
 
 #include "admin/TypedAmount.h"
 #include "billing/Amounts.h"
+#include "store/Settings.h"
 #include "store/ShopSettings.h"
 #include "store/StoreError.h"
-#include "store/Settings.h"
 #include "store/Transaction.h"
 
 namespace settingsform {

@@ -32,8 +32,9 @@ frmAddPackage::frmAddPackage(Database& db, const Session& session, const ShopSet
         return;
     }
     if (!proposed) {
-        MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
+        MessageBoxes::show(
+            this, Icon::Critical,
+            MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
         AppExit::endProgram();
         return;
     }

@@ -134,7 +134,8 @@ void frmPackages::cmdDelete_Click() {
                            Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     try {
-        const PackageChange change = packagecatalog::remove(db_, selected_, session_.isAdministrator);
+        const PackageChange change =
+            packagecatalog::remove(db_, selected_, session_.isAdministrator);
         if (change == PackageChange::InUse) {
             ui->cmdUpdate->setEnabled(false);
             ui->cmdDelete->setEnabled(false);

@@ -133,7 +133,8 @@ void frmSettings::cmdSave_Click() {
     try {
         saved = settingsform::save(db_, readForm());
     } catch (const StoreError& error) {
-        MessageBoxes::showFailure(this, QStringLiteral("The settings could not be saved; nothing was changed."), error);
+        MessageBoxes::showFailure(
+            this, QStringLiteral("The settings could not be saved; nothing was changed."), error);
         return;
     }
     if (!saved) {

@@ -41,12 +41,14 @@ void frmSuperadmin::recoveryFinished(PasswordRecovery::Outcome outcome) {
                                           "If you couldn't find it please check the Spam Folder."));
         break;
     case PasswordRecovery::Outcome::Refused:
-        MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::systemErrorText(MessageBoxes::SystemError::RecoveryRefused));
+        MessageBoxes::show(
+            this, Icon::Critical,
+            MessageBoxes::systemErrorText(MessageBoxes::SystemError::RecoveryRefused));
         break;
     case PasswordRecovery::Outcome::Failed:
-        MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::systemErrorText(MessageBoxes::SystemError::RecoveryFailed));
+        MessageBoxes::show(
+            this, Icon::Critical,
+            MessageBoxes::systemErrorText(MessageBoxes::SystemError::RecoveryFailed));
         break;
     }
     recovery_->deleteLater();

@@ -48,7 +48,8 @@ frmUsers::frmUsers(Database& db, const Session& session)
             LoadList();
         }
     } catch (const StoreError& error) {
-        MessageBoxes::showFailure(this, QStringLiteral("The user accounts could not be read."), error);
+        MessageBoxes::showFailure(this, QStringLiteral("The user accounts could not be read."),
+                                  error);
     }
 }
 
@@ -76,7 +77,8 @@ std::optional<Result> frmUsers::attempt(const std::function<Result()>& operation
     try {
         return operation();
     } catch (const StoreError& error) {
-        MessageBoxes::showFailure(this, QStringLiteral("The change could not be stored; nothing was changed."), error);
+        MessageBoxes::showFailure(
+            this, QStringLiteral("The change could not be stored; nothing was changed."), error);
         return std::nullopt;
     }
 }

@@ -20,8 +20,7 @@ qint16 percentOf(const QString& text) {
 
 namespace checkout {
 
-Opening open(Database& db, const UsageRecord& usage, const QString& cashier,
-             const QDateTime& now) {
+Opening open(Database& db, const UsageRecord& usage, const QString& cashier, const QDateTime& now) {
     Opening opening;
     const std::optional<CounterRecord> counter = counters::load(db);
     if (!counter) {

@@ -35,7 +35,6 @@ struct Opening {
 // The opening of checkout for one running usage, by `cashier`, at `now`: bill date, bill time
 // and end time all come from that one moment. Throws StoreError when the database cannot be
 // read.
-Opening open(Database& db, const UsageRecord& usage, const QString& cashier,
-             const QDateTime& now);
+Opening open(Database& db, const UsageRecord& usage, const QString& cashier, const QDateTime& now);
 
 } // namespace checkout

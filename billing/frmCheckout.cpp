@@ -78,7 +78,8 @@ bool frmCheckout::Form_Load(const QDateTime& now) {
     const QString& unit = settings_.currencyUnit;
     setWindowTitle(QStringLiteral("Bill For Computer No ") + usage_.ComputerNo +
                    QStringLiteral(" ( Cashier : ") + session_.userName + QStringLiteral(" )"));
-    ui->lblChargeH->setText(withUnit(QStringLiteral("Charge"), unit) + QStringLiteral(" [Per Hour]"));
+    ui->lblChargeH->setText(withUnit(QStringLiteral("Charge"), unit) +
+                            QStringLiteral(" [Per Hour]"));
     ui->lblCharge->setText(withUnit(QStringLiteral("Charge"), unit));
     ui->lblPackageDiscount->setText(withUnit(QStringLiteral("Package Discount"), unit));
     ui->lblPackageCharge->setText(withUnit(QStringLiteral("Package Charge"), unit));
@@ -102,8 +103,9 @@ bool frmCheckout::Form_Load(const QDateTime& now) {
     }
     switch (opening.outcome) {
     case checkout::Opening::Outcome::CounterMissing:
-        MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
+        MessageBoxes::show(
+            this, Icon::Critical,
+            MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
         AppExit::endProgram();
         return false;
     case checkout::Opening::Outcome::PackageDeleted:
@@ -145,13 +147,27 @@ void frmCheckout::showBill(const BillTexts& bill) {
 }
 
 BillTexts frmCheckout::billTexts() const {
-    return {ui->txtBillNo->text(),        ui->txtCashier->text(),        ui->txtCustomerName->text(),
-            ui->txtBillDate->text(),      ui->txtBillTime->text(),       ui->txtComputerNo->text(),
-            ui->txtPackage->text(),       ui->txtChargeH->text(),        ui->txtStartTime->text(),
-            ui->txtEndTime->text(),       ui->txtUsageTime->text(),      ui->txtCharge->text(),
-            ui->txtPackageDiscount->text(), ui->txtPackageCharge->text(), ui->txtOtherPurchases->text(),
-            ui->txtTotal->text(),         ui->txtDiscount->text(),       ui->txtSubTotal->text(),
-            ui->txtCash->text(),          ui->txtBalance->text(),        ui->txtReference->text()};
+    return {ui->txtBillNo->text(),
+            ui->txtCashier->text(),
+            ui->txtCustomerName->text(),
+            ui->txtBillDate->text(),
+            ui->txtBillTime->text(),
+            ui->txtComputerNo->text(),
+            ui->txtPackage->text(),
+            ui->txtChargeH->text(),
+            ui->txtStartTime->text(),
+            ui->txtEndTime->text(),
+            ui->txtUsageTime->text(),
+            ui->txtCharge->text(),
+            ui->txtPackageDiscount->text(),
+            ui->txtPackageCharge->text(),
+            ui->txtOtherPurchases->text(),
+            ui->txtTotal->text(),
+            ui->txtDiscount->text(),
+            ui->txtSubTotal->text(),
+            ui->txtCash->text(),
+            ui->txtBalance->text(),
+            ui->txtReference->text()};
 }
 
 void frmCheckout::showAmounts() {
@@ -221,8 +237,9 @@ bool frmCheckout::SaveBill() {
     }
     if (result == billsave::Result::CounterMissing) {
         ui->ppMain->setValue(0);
-        MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
+        MessageBoxes::show(
+            this, Icon::Critical,
+            MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
         AppExit::endProgram();
         return false;
     }
@@ -231,9 +248,9 @@ bool frmCheckout::SaveBill() {
 }
 
 void frmCheckout::PrintBill() {
-    printBillReceipt(this,
-                     {receiptShopOf(settings_), billTexts(), QString::number(PackageDiscountPercent)},
-                     ui->ppMain, ReceiptOccasion::AfterSave);
+    printBillReceipt(
+        this, {receiptShopOf(settings_), billTexts(), QString::number(PackageDiscountPercent)},
+        ui->ppMain, ReceiptOccasion::AfterSave);
 }
 
 void frmCheckout::cmdSave_Click() {

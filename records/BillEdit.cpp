@@ -141,11 +141,11 @@ qint64 packageDiscountPercent(const Texts& texts) {
 }
 
 BillTexts billTextsOf(const Texts& t) {
-    return {t[BillNo],          t[Cashier],        t[CustomerName], t[BillDate],  t[BillTime],
-            t[ComputerNo],      t[Package],        t[ChargeH],      t[StartTime], t[EndTime],
-            t[UsageTime],       t[Charge],         t[PackageDiscount], t[PackageCharge],
-            t[OtherPurchases],  t[Total],          t[Discount],     t[SubTotal],  t[Cash],
-            t[Balance],         t[Reference]};
+    return {t[BillNo],     t[Cashier],  t[CustomerName],    t[BillDate],      t[BillTime],
+            t[ComputerNo], t[Package],  t[ChargeH],         t[StartTime],     t[EndTime],
+            t[UsageTime],  t[Charge],   t[PackageDiscount], t[PackageCharge], t[OtherPurchases],
+            t[Total],      t[Discount], t[SubTotal],        t[Cash],          t[Balance],
+            t[Reference]};
 }
 
 } // namespace billedit

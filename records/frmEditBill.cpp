@@ -18,13 +18,13 @@ frmEditBill::frmEditBill(Database& db, const ShopSettings& settings)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(twipsToPixels(*this, 11520, 7560));
     designedTitle_ = windowTitle();
-    fields_ = {ui->txtBillNo,         ui->txtCashier,       ui->txtCustomerName,
-               ui->txtBillDate,       ui->txtBillTime,      ui->txtComputerNo,
-               ui->txtPackage,        ui->txtChargeH,       ui->txtStartTime,
-               ui->txtEndTime,        ui->txtUsageTime,     ui->txtCharge,
-               ui->txtPackageDiscount, ui->txtPackageCharge, ui->txtOtherPurchases,
-               ui->txtTotal,          ui->txtDiscount,      ui->txtSubTotal,
-               ui->txtCash,           ui->txtReference,     ui->txtBalance};
+    fields_ = {
+        ui->txtBillNo,          ui->txtCashier,       ui->txtCustomerName,   ui->txtBillDate,
+        ui->txtBillTime,        ui->txtComputerNo,    ui->txtPackage,        ui->txtChargeH,
+        ui->txtStartTime,       ui->txtEndTime,       ui->txtUsageTime,      ui->txtCharge,
+        ui->txtPackageDiscount, ui->txtPackageCharge, ui->txtOtherPurchases, ui->txtTotal,
+        ui->txtDiscount,        ui->txtSubTotal,      ui->txtCash,           ui->txtReference,
+        ui->txtBalance};
 
     connect(ui->txtBillNo, &QLineEdit::textChanged, this, &frmEditBill::txtBillNo_Change);
     connect(ui->cmdPrint, &QPushButton::clicked, this, &frmEditBill::cmdPrint_Click);
@@ -96,7 +96,8 @@ void frmEditBill::cmdUpdate_Click() {
     try {
         changed = bills::update(db_, std::get<BillRecord>(stored));
     } catch (const StoreError& error) {
-        MessageBoxes::showFailure(this, QStringLiteral("The bill could not be stored; nothing was saved."), error);
+        MessageBoxes::showFailure(
+            this, QStringLiteral("The bill could not be stored; nothing was saved."), error);
         return;
     }
     if (changed == 0) {

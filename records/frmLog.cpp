@@ -212,7 +212,8 @@ void frmLog::cmdDelete_Click() {
     try {
         bills::remove(db_, *billNo);
     } catch (const StoreError& error) {
-        MessageBoxes::showFailure(this, QStringLiteral("The bill could not be deleted; nothing was changed."), error);
+        MessageBoxes::showFailure(
+            this, QStringLiteral("The bill could not be deleted; nothing was changed."), error);
         return;
     }
     // The cashier stays where the bill was, not back at the first bill.

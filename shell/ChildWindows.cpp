@@ -24,8 +24,8 @@ QWidget* addCustomer(Database& db, frmQuillmere& desk) {
 }
 
 QWidget* checkout(Database& db, frmQuillmere& desk, const UsageRecord& usage) {
-    auto* window = new frmCheckout(db, desk.session(), desk.shopSettings(), usage,
-                                   Clock::current().now());
+    auto* window =
+        new frmCheckout(db, desk.session(), desk.shopSettings(), usage, Clock::current().now());
     if (!window->opened()) {
         delete window;
         return nullptr;

@@ -86,8 +86,9 @@ bool StartUp::Main() {
             return false;
         const std::optional<SettingsRecord> record = settings::load(*db_);
         if (!record) {
-            MessageBoxes::show(nullptr, Icon::Critical,
-                               MessageBoxes::systemErrorText(MessageBoxes::SystemError::SettingsMissing));
+            MessageBoxes::show(
+                nullptr, Icon::Critical,
+                MessageBoxes::systemErrorText(MessageBoxes::SystemError::SettingsMissing));
             AppExit::endProgram();
             return false;
         }

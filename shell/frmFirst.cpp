@@ -72,8 +72,9 @@ void frmFirst::cmdNext_Click() {
         return;
     }
     if (result == FirstRunResult::SettingsMissing || !settings) {
-        MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::supportErrorText(MessageBoxes::SupportError::SettingsMissing));
+        MessageBoxes::show(
+            this, Icon::Critical,
+            MessageBoxes::supportErrorText(MessageBoxes::SupportError::SettingsMissing));
         AppExit::endProgram();
         return;
     }

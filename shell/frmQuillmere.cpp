@@ -1,6 +1,7 @@
 #include "shell/frmQuillmere.h"
 #include "ui_frmQuillmere.h"
 
+#include "admin/SettingsForm.h"
 #include "billing/Amounts.h"
 #include "billing/TimeText.h"
 #include "shell/AppExit.h"
@@ -9,7 +10,6 @@
 #include "shell/MessageBoxes.h"
 #include "shell/UsageDelegate.h"
 #include "shell/UsageListModel.h"
-#include "admin/SettingsForm.h"
 #include "shell/frmLogin.h"
 #include "store/Clock.h"
 #include "store/DayTotals.h"
@@ -29,8 +29,8 @@ using MessageBoxes::Icon;
 
 frmQuillmere::frmQuillmere(Database& db, const ShopSettings& settings, const QString& programDir)
     : QWidget(nullptr), ui(new Ui::frmQuillmere), db_(db), settings_(settings),
-      programDir_(programDir),
-      timMain(new QTimer(this)), usageModel_(new UsageListModel(db, this)) {
+      programDir_(programDir), timMain(new QTimer(this)),
+      usageModel_(new UsageListModel(db, this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->lblManageUsers->hide();

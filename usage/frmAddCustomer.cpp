@@ -71,13 +71,15 @@ void frmAddCustomer::cmdAdd_Click() {
     try {
         result = startUsage(db_, usage);
     } catch (const StoreError& error) {
-        MessageBoxes::showFailure(this, QStringLiteral("The usage could not be stored; nothing was saved."), error);
+        MessageBoxes::showFailure(
+            this, QStringLiteral("The usage could not be stored; nothing was saved."), error);
         return;
     }
     switch (result.outcome) {
     case StartResult::Outcome::CounterMissing:
-        MessageBoxes::show(this, Icon::Critical,
-                           MessageBoxes::systemErrorText(MessageBoxes::SystemError::UsageCounterMissing));
+        MessageBoxes::show(
+            this, Icon::Critical,
+            MessageBoxes::systemErrorText(MessageBoxes::SystemError::UsageCounterMissing));
         AppExit::endProgram();
         return;
     case StartResult::Outcome::ComputerUnavailable:

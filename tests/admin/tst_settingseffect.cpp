@@ -70,7 +70,8 @@ private slots:
         QVERIFY(desk->windowTitle().startsWith(QStringLiteral("Harbour Net [ ")));
         QCOMPARE(qobject_cast<frmLog*>(log)->shopSettings(), saved);
 
-        auto* checkout = qobject_cast<frmCheckout*>(ChildWindows::checkout(shop.db(), *desk, shop.usage));
+        auto* checkout =
+            qobject_cast<frmCheckout*>(ChildWindows::checkout(shop.db(), *desk, shop.usage));
         QVERIFY(checkout);
         checkout->show();
         const auto text = [checkout](const char* name) {

@@ -34,29 +34,47 @@ private slots:
         QTest::addColumn<int>("percent");
         const auto ready = Opening::Outcome::Ready;
         QTest::newRow("worked case")
-            << "60" << "10" << "Gaming" << "12:35:00 PM" << kAfternoon << ready
+            << "60"
+            << "10"
+            << "Gaming"
+            << "12:35:00 PM" << kAfternoon << ready
             << QStringList{"3/14/26", "2:05:09 PM", "2:05:09 PM", "60", "01:30"} << 90 << 10;
         QTest::newRow("charge as typed, package found in any case")
-            << "45.50" << "0" << "GAMING" << "1:35:00 PM" << kAfternoon << ready
+            << "45.50"
+            << "0"
+            << "GAMING"
+            << "1:35:00 PM" << kAfternoon << ready
             << QStringList{"3/14/26", "2:05:09 PM", "2:05:09 PM", "45.50", "00:30"} << 30 << 0;
         // One moment for the date, the bill time and the end time, also across midnight.
         QTest::newRow("past midnight")
-            << "60" << "10" << "Gaming" << "11:50:00 PM"
-            << QDateTime(QDate(2026, 3, 15), QTime(0, 10, 59)) << ready
+            << "60"
+            << "10"
+            << "Gaming"
+            << "11:50:00 PM" << QDateTime(QDate(2026, 3, 15), QTime(0, 10, 59)) << ready
             << QStringList{"3/15/26", "12:10:59 AM", "12:10:59 AM", "60", "00:20"} << 20 << 10;
         QTest::newRow("discount beyond 16 bits held at the bound")
-            << "60" << "40000" << "Gaming" << "12:35:00 PM" << kAfternoon << ready
+            << "60"
+            << "40000"
+            << "Gaming"
+            << "12:35:00 PM" << kAfternoon << ready
             << QStringList{"3/14/26", "2:05:09 PM", "2:05:09 PM", "60", "01:30"} << 90 << 32767;
         QTest::newRow("negative discount beyond 16 bits")
-            << "60" << "-40000" << "Gaming" << "12:35:00 PM" << kAfternoon << ready
+            << "60"
+            << "-40000"
+            << "Gaming"
+            << "12:35:00 PM" << kAfternoon << ready
             << QStringList{"3/14/26", "2:05:09 PM", "2:05:09 PM", "60", "01:30"} << 90 << -32768;
         QTest::newRow("package deleted")
-            << "60" << "10" << "Night" << "12:35:00 PM" << kAfternoon
-            << Opening::Outcome::PackageDeleted
+            << "60"
+            << "10"
+            << "Night"
+            << "12:35:00 PM" << kAfternoon << Opening::Outcome::PackageDeleted
             << QStringList{"3/14/26", "2:05:09 PM", "2:05:09 PM", "", ""} << 0 << 0;
         QTest::newRow("start time unreadable")
-            << "60" << "10" << "Gaming" << "noon" << kAfternoon
-            << Opening::Outcome::StartTimeUnreadable
+            << "60"
+            << "10"
+            << "Gaming"
+            << "noon" << kAfternoon << Opening::Outcome::StartTimeUnreadable
             << QStringList{"3/14/26", "2:05:09 PM", "2:05:09 PM", "60", ""} << 0 << 10;
     }
     void openingOfOneUsage() {
@@ -86,9 +104,9 @@ private slots:
         QCOMPARE(bill.ComputerNo, QStringLiteral("PC-07"));
         QCOMPARE(bill.Package, usagePackage);
         QCOMPARE(bill.StartTime, from);
-        QCOMPARE(QStringList({bill.BillDate, bill.BillTime, bill.EndTime, bill.ChargeH,
-                              bill.UsageTime}),
-                 shown);
+        QCOMPARE(
+            QStringList({bill.BillDate, bill.BillTime, bill.EndTime, bill.ChargeH, bill.UsageTime}),
+            shown);
         QCOMPARE(opening.usageMinutes, minutes);
         QCOMPARE(int(opening.packageDiscountPercent), percent);
         QVERIFY(bill.Charge.isEmpty() && bill.Cash.isEmpty() && bill.Reference.isEmpty());
@@ -99,8 +117,9 @@ private slots:
         auto db = shop.open();
         db->execute("DELETE FROM tblClac");
         const Opening opening =
-            checkout::open(*db, {1, QStringLiteral("CASH"), QStringLiteral("PC1"),
-                                 QStringLiteral("Gaming"), QStringLiteral("1:00:00 PM")},
+            checkout::open(*db,
+                           {1, QStringLiteral("CASH"), QStringLiteral("PC1"),
+                            QStringLiteral("Gaming"), QStringLiteral("1:00:00 PM")},
                            QStringLiteral("anne"), kAfternoon);
         QCOMPARE(opening.outcome, Opening::Outcome::CounterMissing);
         QVERIFY(opening.bill.BillNo.isEmpty());

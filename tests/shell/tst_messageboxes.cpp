@@ -1,5 +1,5 @@
-#include "shell/MessageBoxes.h"
 #include "shell/Maker.h"
+#include "shell/MessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -124,10 +124,12 @@ private slots:
     }
 
     void addressesNeverBreakInsideThemselves() {
-        const QString text = MessageBoxes::supportErrorText(MessageBoxes::SupportError::SettingsMissing);
+        const QString text =
+            MessageBoxes::supportErrorText(MessageBoxes::SupportError::SettingsMissing);
         const QString shown = MessageBoxes::withUnbreakableAddresses(text);
         QCOMPARE(QString(shown).remove(kWordJoiner), text);
-        const QString other = MessageBoxes::systemErrorText(MessageBoxes::SystemError::StartUpFailed);
+        const QString other =
+            MessageBoxes::systemErrorText(MessageBoxes::SystemError::StartUpFailed);
         QCOMPARE(MessageBoxes::withUnbreakableAddresses(other), other);
 
         const QFont font = QApplication::font("QMessageBox");
@@ -146,8 +148,9 @@ private slots:
     }
 
     void realBoxShowsTheTextAsTextAndCopiesTheAddressAsWritten() {
-        const QString text = MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing) +
-                             QStringLiteral(" <b>not bold</b>");
+        const QString text =
+            MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing) +
+            QStringLiteral(" <b>not bold</b>");
         QString shown;
         Qt::TextFormat format = Qt::AutoText;
         QString copied;

@@ -44,7 +44,6 @@ void CheckoutShop::handOff(const CheckoutUsage& handed) {
     usage = {handed.id, handed.customer, handed.computer, handed.package, handed.from};
 }
 
-
 std::optional<BillRecord> CheckoutShop::bill(qint64 billNo) {
     return bills::find(*db_, billNo);
 }

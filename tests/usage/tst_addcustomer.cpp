@@ -115,9 +115,7 @@ class AddCustomerTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        prepareTestProcess();
-    }
+    void initTestCase() { prepareTestProcess(); }
 
     void init() {
         clock = std::make_unique<FixedClock>(QDateTime(kDay, QTime(14, 5, 9)));
