@@ -8,9 +8,8 @@
 #include "store/Transaction.h"
 #include "tests/support/CatalogFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
-#include "tests/support/WindowTesting.h"
+#include "tests/support/WindowTest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,37 +45,23 @@ void checkBox(const ScriptedMessageBoxes::Shown& box, Icon icon, const QString& 
 }
 } // namespace
 
-class ComputersTest : public QObject {
+class ComputersTest : public WindowTest {
     Q_OBJECT
-
-    std::unique_ptr<TempShop> shop;
-    std::unique_ptr<Database> db;
 
     void store(const QStringList& rows) {
         for (const QString& row : rows) {
             const QStringList parts = row.split(QLatin1Char('='));
-            computers::insert(*db, {parts[0], parts.value(1, QStringLiteral("1"))});
+            computers::insert(db(), {parts[0], parts.value(1, QStringLiteral("1"))});
         }
     }
     frmComputers* open(bool superAdmin) {
-        auto* window = new frmComputers(*db, Session{QStringLiteral("admin"), superAdmin});
+        auto* window = new frmComputers(db(), Session{QStringLiteral("admin"), superAdmin});
         window->show();
         QApplication::setActiveWindow(window);
         return window;
     }
 
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-    void init() {
-        shop = std::make_unique<TempShop>();
-        db = shop->open();
-    }
-    void cleanup() {
-        deleteAllWindows();
-        db.reset();
-        shop.reset();
-    }
-
     void openingSetsTheAddGroupByRight_data() {
         QTest::addColumn<bool>("superAdmin");
         QTest::addColumn<QStringList>("rows");
@@ -101,7 +86,7 @@ private slots:
         QVERIFY(!enabled(window, "cmdUpdate"));
         QVERIFY(!enabled(window, "cmdDelete"));
         for (const char* picker : {"cmbStatus", "cmbStatusNew"}) {
-            auto* combo = window->findChild<QComboBox*>(QLatin1String(picker));
+            auto* combo = child<QComboBox>(window, picker);
             QCOMPARE(combo->count(), 2);
             QCOMPARE(combo->itemText(0), QStringLiteral("Available"));
             QCOMPARE(combo->itemText(1), QStringLiteral("Busy"));
@@ -149,11 +134,11 @@ private slots:
         pick(window, "cmbStatusNew", status);
         click(window, "cmdAdd");
         QVERIFY(boxes.shown.isEmpty());
-        const auto row = computers::find(*db, number);
+        const auto row = computers::find(db(), number);
         QVERIFY(row);
         QCOMPARE(row->ComputerNo, number);
         QCOMPARE(row->ComputerStatus, code);
-        QCOMPARE(computers::list(*db).size(), rows.size() + 1);
+        QCOMPARE(computers::list(db()).size(), rows.size() + 1);
         QCOMPARE(text(window, "txtComputerNoNew"), QString());
         QCOMPARE(text(window, "cmbStatusNew"), QString());
         QVERIFY(entries(window, "lisComputers").contains(number));
@@ -173,7 +158,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         store({"PC1=1", "O'Neil=0"});
-        const QStringList before = stored(*db);
+        const QStringList before = stored(db());
         ScriptedMessageBoxes boxes;
         frmComputers* window = open(true);
         type(window, "txtComputerNoNew", number);
@@ -182,7 +167,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         checkBox(boxes.last(), Icon::Exclamation, message);
         QCOMPARE(focused(), focus);
-        QCOMPARE(stored(*db), before);
+        QCOMPARE(stored(db()), before);
         QCOMPARE(text(window, "txtComputerNoNew"), number);
         QCOMPARE(text(window, "cmbStatusNew"), QStringLiteral("Busy"));
     }
@@ -194,7 +179,7 @@ private slots:
         click(window, "cmdClear");
         QCOMPARE(text(window, "txtComputerNoNew"), QString());
         QCOMPARE(text(window, "cmbStatusNew"), QString());
-        QVERIFY(computers::list(*db).isEmpty());
+        QVERIFY(computers::list(db()).isEmpty());
     }
 
     // Until one is stored, any cashier may add; the right is fixed for the window's life.
@@ -206,7 +191,7 @@ private slots:
             click(window, "cmdAdd");
         }
         QVERIFY(boxes.shown.isEmpty());
-        QCOMPARE(stored(*db), QStringList({"PC1=1", "PC2=1"}));
+        QCOMPARE(stored(db()), QStringList({"PC1=1", "PC2=1"}));
         QVERIFY(enabled(window, "cmdAdd"));
         window->close();
         frmComputers* again = open(false);
@@ -245,7 +230,7 @@ private slots:
         QFETCH(QString, word);
         store({"PC1=" + code, "PC2=0"});
         if (!usageOn.isEmpty())
-            startUsage(*db, 1, usageOn, QStringLiteral("Night"));
+            startUsage(db(), 1, usageOn, QStringLiteral("Night"));
         ScriptedMessageBoxes boxes;
         frmComputers* window = open(superAdmin);
         QVERIFY(choose(window, "lisComputers", QStringLiteral("PC1")));
@@ -260,7 +245,7 @@ private slots:
     void keysChooseAnEntry() {
         store({"PC1=1", "PC2=0"});
         frmComputers* window = open(true);
-        auto* list = window->findChild<QListView*>(QStringLiteral("lisComputers"));
+        auto* list = child<QListView>(window, "lisComputers");
         list->setFocus();
         QCOMPARE(text(window, "txtComputerNo"), QString());
         QVERIFY(!enabled(window, "cmdUpdate"));
@@ -303,7 +288,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         checkBox(boxes.last(), Icon::Information,
                  QStringLiteral("Computer details sucessfully updated!"));
-        QCOMPARE(stored(*db), after);
+        QCOMPARE(stored(db()), after);
         QCOMPARE(text(window, "txtComputerNo"), QString());
         QCOMPARE(text(window, "cmbStatus"), QString());
         QVERIFY(!enabled(window, "cmdUpdate"));
@@ -327,8 +312,8 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         checkBox(boxes.last(), Icon::Information,
                  QStringLiteral("Computer details sucessfully updated!"));
-        QCOMPARE(stored(*db), QStringList({"PC1=1", "PC2=0"}));
-        QCOMPARE(computers::find(*db, QStringLiteral("PC1"))->ComputerStatus, QStringLiteral("1"));
+        QCOMPARE(stored(db()), QStringList({"PC1=1", "PC2=0"}));
+        QCOMPARE(computers::find(db(), QStringLiteral("PC1"))->ComputerStatus, QStringLiteral("1"));
     }
 
     void updateRefusals_data() {
@@ -351,7 +336,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         checkBox(boxes.last(), Icon::Exclamation, message);
         QCOMPARE(focused(), QStringLiteral("txtComputerNo"));
-        QCOMPARE(stored(*db), QStringList({"PC1=1", "PC2=1"}));
+        QCOMPARE(stored(db()), QStringList({"PC1=1", "PC2=1"}));
         QCOMPARE(text(window, "txtComputerNo"), number);
         QCOMPARE(text(window, "cmbStatus"), QStringLiteral("Busy"));
         QVERIFY(enabled(window, "cmdUpdate"));
@@ -370,7 +355,7 @@ private slots:
         pick(window, "cmbStatus", QStringLiteral("Busy"));
         click(window, "cmdUpdate");
         QCOMPARE(boxes.lastText(), QStringLiteral("Computer details sucessfully updated!"));
-        QCOMPARE(stored(*db), QStringList({"PC0=1", "PC1=0"}));
+        QCOMPARE(stored(db()), QStringList({"PC0=1", "PC1=0"}));
     }
 
     // Each group's fields have their own button: Update for Details, Add for Add New Computer.
@@ -398,9 +383,9 @@ private slots:
         type(window, "txtComputerNo", QStringLiteral("PC9"));
         pick(window, "cmbStatus", QStringLiteral("Busy"));
         type(window, "txtComputerNoNew", QStringLiteral("PC5"));
-        requireChild(window, qPrintable(focus))->setFocus();
+        child(window, focus)->setFocus();
         pressKey(window, Qt::Key_Return);
-        QCOMPARE(stored(*db), after);
+        QCOMPARE(stored(db()), after);
         QCOMPARE(boxes.lastText(), message);
     }
 
@@ -426,7 +411,7 @@ private slots:
                  QStringLiteral("Are you sure you want to delete the selected computer?"),
                  Buttons::YesNo);
         QCOMPARE(boxes.last().defaultButton, Answer::No);
-        QCOMPARE(stored(*db), after);
+        QCOMPARE(stored(db()), after);
         const bool deleted = answer == Answer::Yes;
         QCOMPARE(text(window, "txtComputerNo"), deleted ? QString() : QStringLiteral("O'Neil"));
         QCOMPARE(enabled(window, "cmdDelete"), !deleted);
@@ -437,20 +422,20 @@ private slots:
     // The store keeps the rules even where the window would not offer the button.
     void catalogRefusesWhatTheWindowWouldNotOffer() {
         store({"PC1=0", "PC2=1"});
-        startUsage(*db, 5, QStringLiteral("pc1"), QStringLiteral("Night"));
+        startUsage(db(), 5, QStringLiteral("pc1"), QStringLiteral("Night"));
         using namespace computercatalog;
-        QCOMPARE(update(*db, QStringLiteral("PC1"), QStringLiteral("PC7"), QStringLiteral("Busy")),
+        QCOMPARE(update(db(), QStringLiteral("PC1"), QStringLiteral("PC7"), QStringLiteral("Busy")),
                  ComputerChange::InUse);
-        QCOMPARE(remove(*db, QStringLiteral("PC1"), true), ComputerChange::InUse);
-        QCOMPARE(remove(*db, QStringLiteral("PC2"), false), ComputerChange::NotAllowed);
-        QCOMPARE(add(*db, QStringLiteral("PC3"), QString(), false), ComputerChange::NotAllowed);
-        QCOMPARE(update(*db, QStringLiteral("PC9"), QStringLiteral("PC2"), QString()),
+        QCOMPARE(remove(db(), QStringLiteral("PC1"), true), ComputerChange::InUse);
+        QCOMPARE(remove(db(), QStringLiteral("PC2"), false), ComputerChange::NotAllowed);
+        QCOMPARE(add(db(), QStringLiteral("PC3"), QString(), false), ComputerChange::NotAllowed);
+        QCOMPARE(update(db(), QStringLiteral("PC9"), QStringLiteral("PC2"), QString()),
                  ComputerChange::NotFound);
-        QCOMPARE(stored(*db), QStringList({"PC1=0", "PC2=1"}));
-        QVERIFY(!mayAdd(*db, false));
-        QVERIFY(mayAdd(*db, true));
-        QCOMPARE(remove(*db, QStringLiteral("pc2"), true), ComputerChange::Done);
-        QCOMPARE(stored(*db), QStringList({"PC1=0"}));
+        QCOMPARE(stored(db()), QStringList({"PC1=0", "PC2=1"}));
+        QVERIFY(!mayAdd(db(), false));
+        QVERIFY(mayAdd(db(), true));
+        QCOMPARE(remove(db(), QStringLiteral("pc2"), true), ComputerChange::Done);
+        QCOMPARE(stored(db()), QStringList({"PC1=0"}));
     }
 
     // A long list opens with its first page and reads the rest, in order, as it is scrolled.
@@ -458,15 +443,15 @@ private slots:
         const int total = CatalogListModel::kPageSize * 2 + 17;
         QStringList expected;
         {
-            Transaction transaction(*db);
+            Transaction transaction(db());
             for (int i = 0; i < total; ++i) {
                 const QString number = QStringLiteral("PC%1").arg(i, 4, 10, QLatin1Char('0'));
-                computers::insert(*db, {number, QStringLiteral("1")});
+                computers::insert(db(), {number, QStringLiteral("1")});
                 expected.append(number);
             }
             transaction.commit();
         }
-        CatalogListModel model(computercatalog::pageReader(*db));
+        CatalogListModel model(computercatalog::pageReader(db()));
         model.reload();
         QCOMPARE(model.rowCount(), CatalogListModel::kPageSize);
         QVERIFY(model.canFetchMore());
@@ -475,11 +460,11 @@ private slots:
 
     // The desk hands its session over: the administrator may add computers.
     void deskOpensTheWindow() {
-        auto* desk = new frmQuillmere(*db, ShopSettings{});
+        auto* desk = new frmQuillmere(db(), ShopSettings{});
         desk->showLoggedIn(Session{QStringLiteral("admin"), true});
-        QWidget* window = ChildWindows::computers(*db, *desk);
+        QWidget* window = ChildWindows::computers(db(), *desk);
         QVERIFY(qobject_cast<frmComputers*>(window));
-        QVERIFY(window->findChild<QWidget*>(QStringLiteral("cmdAdd"))->isEnabled());
+        QVERIFY(enabled(window, "cmdAdd"));
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(!window->parentWidget());
         delete window;

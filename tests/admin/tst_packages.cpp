@@ -11,8 +11,8 @@
 #include "store/Transaction.h"
 #include "tests/support/CatalogFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 
 #include <QApplication>
@@ -81,25 +81,23 @@ private:
     QLocale previous_;
 };
 
-class PackagesTest : public QObject {
+class PackagesTest : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<TempShop> shop;
-    std::unique_ptr<Database> db;
     const QString night = QStringLiteral("2|Night|100|0|late hours");
     const QString day = QStringLiteral("1|Day|50.5|10|(None)");
 
     void storeDayAndNight() {
-        packages::insert(*db, {1, QStringLiteral("Day"), QStringLiteral("50.5"),
+        packages::insert(db(), {1, QStringLiteral("Day"), QStringLiteral("50.5"),
                                QStringLiteral("10"), QStringLiteral("(None)")});
-        packages::insert(*db, {2, QStringLiteral("Night"), QStringLiteral("100"),
+        packages::insert(db(), {2, QStringLiteral("Night"), QStringLiteral("100"),
                                QStringLiteral("0"), QStringLiteral("late hours")});
-        setPackageCounter(*db, 2);
+        setPackageCounter(db(), 2);
     }
     frmPackages* open(bool superAdmin) {
         ShopSettings settings;
         settings.currencyUnit = QStringLiteral("LKR");
-        auto* window = new frmPackages(*db, Session{QStringLiteral("kim"), superAdmin}, settings);
+        auto* window = new frmPackages(db(), Session{QStringLiteral("kim"), superAdmin}, settings);
         window->show();
         QApplication::setActiveWindow(window);
         return window;
@@ -113,17 +111,6 @@ class PackagesTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-    void init() {
-        shop = std::make_unique<TempShop>();
-        db = shop->open();
-    }
-    void cleanup() {
-        deleteAllWindows();
-        db.reset();
-        shop.reset();
-    }
-
     void amountCheck_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("passes");
@@ -156,22 +143,22 @@ private slots:
     }
     void openingShowsTheList() {
         QFETCH(bool, superAdmin);
-        packages::insert(*db, {1, QStringLiteral("Zeta"), QStringLiteral("1"), QStringLiteral("0"),
+        packages::insert(db(), {1, QStringLiteral("Zeta"), QStringLiteral("1"), QStringLiteral("0"),
                                QStringLiteral("(None)")});
-        packages::insert(*db, {3, QStringLiteral("Mid"), QStringLiteral("1"), QStringLiteral("0"),
+        packages::insert(db(), {3, QStringLiteral("Mid"), QStringLiteral("1"), QStringLiteral("0"),
                                QStringLiteral("(None)")});
-        packages::insert(*db, {2, QStringLiteral("Alpha"), QStringLiteral("1"), QStringLiteral("0"),
+        packages::insert(db(), {2, QStringLiteral("Alpha"), QStringLiteral("1"), QStringLiteral("0"),
                                QStringLiteral("(None)")});
         ScriptedMessageBoxes boxes;
         frmPackages* window = open(superAdmin);
         QCOMPARE(window->objectName(), QStringLiteral("frmPackages"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Package List"));
-        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblCharge"))->text(),
+        QCOMPARE(child<QLabel>(window, "lblCharge")->text(),
                  QStringLiteral("Charge[1 H] (LKR)"));
         QCOMPARE(enabled(window, "cmdAdd"), superAdmin);
         QVERIFY(!enabled(window, "cmdUpdate"));
         QVERIFY(!enabled(window, "cmdDelete"));
-        QVERIFY(window->findChild<QLineEdit*>(QStringLiteral("txtID"))->isReadOnly());
+        QVERIFY(child<QLineEdit>(window, "txtID")->isReadOnly());
         QCOMPARE(entries(window, "lisPackages"), QStringList({"Zeta", "Alpha", "Mid"}));
         QVERIFY(boxes.shown.isEmpty());
     }
@@ -199,7 +186,7 @@ private slots:
         QFETCH(QString, focus);
         storeDayAndNight();
         if (!usageOf.isEmpty())
-            startUsage(*db, 1, QStringLiteral("PC1"), usageOf);
+            startUsage(db(), 1, QStringLiteral("PC1"), usageOf);
         ScriptedMessageBoxes boxes;
         frmPackages* window = open(superAdmin);
         QVERIFY(choose(window, "lisPackages", QStringLiteral("Day")));
@@ -246,14 +233,14 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         checkBox(boxes.last(), Icon::Information,
                  QStringLiteral("Package details sucessfully updated!"));
-        QCOMPARE(stored(*db), QStringList({day, after}));
+        QCOMPARE(stored(db()), QStringList({day, after}));
         for (const char* field :
              {"txtID", "txtPackageName", "txtCharge", "txtDiscount", "txtNotes"})
             QCOMPARE(text(window, field), QString());
         QVERIFY(!enabled(window, "cmdUpdate"));
         QVERIFY(!enabled(window, "cmdDelete"));
         QCOMPARE(entries(window, "lisPackages"), QStringList({"Day", typed[0]}));
-        QCOMPARE(packageCounter(*db), 2);
+        QCOMPARE(packageCounter(db()), 2);
     }
 
     // Checkout reads stored amounts with '.' only; what the check read must be what is stored.
@@ -348,11 +335,10 @@ private slots:
         QCOMPARE(boxes.shown.size(), byAdd ? 0 : 1);
 
         deleteAllWindows();
-        db.reset();
-        db = shop->open();
+        reconnect();
         const QString row =
             QStringLiteral("%1|Late|%2|%3|n").arg(byAdd ? 3 : 2).arg(storedCharge, storedDiscount);
-        QCOMPARE(stored(*db), byAdd ? QStringList({day, night, row}) : QStringList({day, row}));
+        QCOMPARE(stored(db()), byAdd ? QStringList({day, night, row}) : QStringList({day, row}));
         QCOMPARE(money::readAmount(storedCharge), *money::readWholeNumber(charge));
         list = open(true);
         QVERIFY(choose(list, "lisPackages", QStringLiteral("Late")));
@@ -404,7 +390,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         checkBox(boxes.last(), Icon::Exclamation, message);
         QCOMPARE(focused(), focus);
-        QCOMPARE(stored(*db), QStringList({day, night}));
+        QCOMPARE(stored(db()), QStringList({day, night}));
         QCOMPARE(text(window, "txtPackageName"), typed[0]);
         QCOMPARE(text(window, "txtCharge"), typed[1]);
         QCOMPARE(text(window, "txtDiscount"), shown[0]);
@@ -432,19 +418,19 @@ private slots:
                  Buttons::YesNo);
         QCOMPARE(boxes.last().defaultButton, Answer::No);
         const bool deleted = answer == Answer::Yes;
-        QCOMPARE(stored(*db), deleted ? QStringList({day}) : QStringList({day, night}));
+        QCOMPARE(stored(db()), deleted ? QStringList({day}) : QStringList({day, night}));
         QCOMPARE(text(window, "txtPackageName"), deleted ? QString() : QStringLiteral("Night"));
         QCOMPARE(text(window, "txtID"), deleted ? QString() : QStringLiteral("2"));
         QCOMPARE(enabled(window, "cmdDelete"), !deleted);
         QCOMPARE(entries(window, "lisPackages").size(), deleted ? 1 : 2);
         // Deleting never lowers the counter.
-        QCOMPARE(packageCounter(*db), 2);
+        QCOMPARE(packageCounter(db()), 2);
     }
 
     // The number proposed is the counter plus one; leaving without adding uses none up.
     void addWindowProposesTheNextNumber() {
         storeDayAndNight();
-        setPackageCounter(*db, 7);
+        setPackageCounter(db(), 7);
         ScriptedMessageBoxes boxes;
         frmPackages* list = open(true);
         for (const char* leave : {"cmdCancel", "close box", "Escape"}) {
@@ -453,8 +439,8 @@ private slots:
             QCOMPARE(add->objectName(), QStringLiteral("frmAddPackage"));
             QCOMPARE(add->windowTitle(), QStringLiteral("Add New Package"));
             QCOMPARE(text(add, "txtID"), QStringLiteral("8"));
-            QVERIFY(add->findChild<QLineEdit*>(QStringLiteral("txtID"))->isReadOnly());
-            QCOMPARE(add->findChild<QLabel*>(QStringLiteral("lblCharge"))->text(),
+            QVERIFY(child<QLineEdit>(add, "txtID")->isReadOnly());
+            QCOMPARE(child<QLabel>(add, "lblCharge")->text(),
                      QStringLiteral("Charge[1 H] (LKR)"));
             QVERIFY(!list->isEnabled());
             fill(add, QStringLiteral("Unused"), QStringLiteral("1"), QString(), QString());
@@ -467,8 +453,8 @@ private slots:
             QApplication::processEvents();
             QVERIFY(!visibleWindow<frmAddPackage>());
             QVERIFY(list->isEnabled());
-            QCOMPARE(packageCounter(*db), 7);
-            QCOMPARE(stored(*db), QStringList({day, night}));
+            QCOMPARE(packageCounter(db()), 7);
+            QCOMPARE(stored(db()), QStringList({day, night}));
         }
         QVERIFY(boxes.shown.isEmpty());
     }
@@ -488,7 +474,7 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QString, row);
         storeDayAndNight();
-        setPackageCounter(*db, 7);
+        setPackageCounter(db(), 7);
         ScriptedMessageBoxes boxes;
         frmPackages* list = open(true);
         QVERIFY(choose(list, "lisPackages", QStringLiteral("Night")));
@@ -500,8 +486,8 @@ private slots:
         QVERIFY(boxes.shown.isEmpty());
         QVERIFY(!visibleWindow<frmAddPackage>());
         QVERIFY(list->isEnabled());
-        QCOMPARE(stored(*db), QStringList({day, night, row}));
-        QCOMPARE(packageCounter(*db), 8);
+        QCOMPARE(stored(db()), QStringList({day, night, row}));
+        QCOMPARE(packageCounter(db()), 8);
         QCOMPARE(entries(list, "lisPackages"), QStringList({"Day", "Night", typed[0]}));
         // The list's own fields are left as they were.
         QCOMPARE(text(list, "txtPackageName"), QStringLiteral("Night"));
@@ -542,10 +528,10 @@ private slots:
         QVERIFY(window);
         fill(window, QStringLiteral("Student"), QStringLiteral("40"), QStringLiteral("5"),
              QStringLiteral("weekdays"));
-        requireChild(window, qPrintable(focus))->setFocus();
+        child(window, focus)->setFocus();
         pressKey(window, Qt::Key_Return);
         QApplication::processEvents();
-        QCOMPARE(stored(*db), after);
+        QCOMPARE(stored(db()), after);
         QCOMPARE(boxes.lastText(), message);
         QCOMPARE(visibleWindow<frmAddPackage>(), nullptr);
         QVERIFY(list->isVisible());
@@ -582,14 +568,14 @@ private slots:
         QCOMPARE(focused(), focus);
         QVERIFY(add->isVisible());
         QVERIFY(!list->isEnabled());
-        QCOMPARE(stored(*db), QStringList({day, night}));
-        QCOMPARE(packageCounter(*db), 2);
+        QCOMPARE(stored(db()), QStringList({day, night}));
+        QCOMPARE(packageCounter(db()), 2);
         QCOMPARE(text(add, "txtID"), QStringLiteral("3"));
     }
 
     void missingCounterEndsTheProgramWhenAddOpens() {
         storeDayAndNight();
-        dropCounterRecord(*db);
+        dropCounterRecord(db());
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
         frmPackages* list = open(true);
@@ -607,19 +593,19 @@ private slots:
         frmPackages* list = open(true);
         frmAddPackage* add = openAdd(list);
         QVERIFY(add);
-        dropCounterRecord(*db);
+        dropCounterRecord(db());
         fill(add, QStringLiteral("Student"), QStringLiteral("40"), QString(), QString());
         click(add, "cmdAdd");
         QCOMPARE(boxes.shown.size(), 1);
         checkBox(boxes.last(), Icon::Critical, kCounterMissing);
         QCOMPARE(ends.count, 1);
-        QCOMPARE(stored(*db), QStringList({day, night}));
+        QCOMPARE(stored(db()), QStringList({day, night}));
     }
 
     // A package already holding the proposed number makes the insert fail: nothing is stored.
     void failedInsertLeavesTheCounter() {
         storeDayAndNight();
-        setPackageCounter(*db, 1);
+        setPackageCounter(db(), 1);
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
         frmPackages* list = open(true);
@@ -633,8 +619,8 @@ private slots:
         QVERIFY(boxes.last().text.startsWith(
             QStringLiteral("The database could not complete this action; nothing was changed.")));
         QCOMPARE(ends.count, 0);
-        QCOMPARE(packageCounter(*db), 1);
-        QCOMPARE(stored(*db), QStringList({day, night}));
+        QCOMPARE(packageCounter(db()), 1);
+        QCOMPARE(stored(db()), QStringList({day, night}));
         QVERIFY(add->isVisible());
     }
 
@@ -643,7 +629,7 @@ private slots:
         frmPackages* list = open(true);
         frmAddPackage* add = openAdd(list);
         QVERIFY(add);
-        auto* cancel = add->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+        auto* cancel = child<QPushButton>(add, "cmdCancel");
         cancel->setFocus();
         QCOMPARE(focused(), QStringLiteral("cmdCancel"));
         QTest::keyClick(cancel, Qt::Key_Tab);
@@ -666,37 +652,37 @@ private slots:
     // The store keeps the rules even where the windows would not offer the button.
     void catalogRefusesWhatTheWindowsWouldNotOffer() {
         storeDayAndNight();
-        startUsage(*db, 3, QStringLiteral("PC1"), QStringLiteral("night"));
+        startUsage(db(), 3, QStringLiteral("PC1"), QStringLiteral("night"));
         using namespace packagecatalog;
         const PackageInput input = {QStringLiteral("Other"), QStringLiteral("1"), QString(),
                                     QString()};
-        QCOMPARE(update(*db, QStringLiteral("Night"), input), PackageChange::InUse);
-        QCOMPARE(remove(*db, QStringLiteral("Night"), true), PackageChange::InUse);
-        QCOMPARE(remove(*db, QStringLiteral("Day"), false), PackageChange::NotAllowed);
-        QCOMPARE(add(*db, 3, input, false), PackageChange::NotAllowed);
-        QCOMPARE(update(*db, QStringLiteral("Gone"), input), PackageChange::NotFound);
-        QCOMPARE(stored(*db), QStringList({day, night}));
-        QCOMPARE(packageCounter(*db), 2);
-        QCOMPARE(add(*db, 3, input, true), PackageChange::Done);
-        QCOMPARE(packageCounter(*db), 3);
-        QCOMPARE(stored(*db).last(), QStringLiteral("3|Other|1|0|(None)"));
+        QCOMPARE(update(db(), QStringLiteral("Night"), input), PackageChange::InUse);
+        QCOMPARE(remove(db(), QStringLiteral("Night"), true), PackageChange::InUse);
+        QCOMPARE(remove(db(), QStringLiteral("Day"), false), PackageChange::NotAllowed);
+        QCOMPARE(add(db(), 3, input, false), PackageChange::NotAllowed);
+        QCOMPARE(update(db(), QStringLiteral("Gone"), input), PackageChange::NotFound);
+        QCOMPARE(stored(db()), QStringList({day, night}));
+        QCOMPARE(packageCounter(db()), 2);
+        QCOMPARE(add(db(), 3, input, true), PackageChange::Done);
+        QCOMPARE(packageCounter(db()), 3);
+        QCOMPARE(stored(db()).last(), QStringLiteral("3|Other|1|0|(None)"));
     }
 
     void longListIsReadInPages() {
         const int total = CatalogListModel::kPageSize + 3;
         QStringList expected;
         {
-            Transaction transaction(*db);
+            Transaction transaction(db());
             // Numbers with gaps, names out of alphabetical order: the list follows the numbers.
             for (int i = total; i > 0; --i) {
-                packages::insert(*db,
+                packages::insert(db(),
                                  {i * 3, QStringLiteral("P%1").arg(total - i), QStringLiteral("1"),
                                   QStringLiteral("0"), QStringLiteral("(None)")});
                 expected.prepend(QStringLiteral("P%1").arg(total - i));
             }
             transaction.commit();
         }
-        CatalogListModel model(packagecatalog::pageReader(*db));
+        CatalogListModel model(packagecatalog::pageReader(db()));
         model.reload();
         QCOMPARE(model.rowCount(), CatalogListModel::kPageSize);
         QCOMPARE(allNames(model), expected);
@@ -707,12 +693,12 @@ private slots:
     void deskOpensTheWindow() {
         ShopSettings settings;
         settings.currencyUnit = QStringLiteral("EUR");
-        auto* desk = new frmQuillmere(*db, settings);
+        auto* desk = new frmQuillmere(db(), settings);
         desk->showLoggedIn(Session{QStringLiteral("admin"), true});
-        QWidget* window = ChildWindows::packages(*db, *desk);
+        QWidget* window = ChildWindows::packages(db(), *desk);
         QVERIFY(qobject_cast<frmPackages*>(window));
-        QVERIFY(window->findChild<QWidget*>(QStringLiteral("cmdAdd"))->isEnabled());
-        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblCharge"))->text(),
+        QVERIFY(enabled(window, "cmdAdd"));
+        QCOMPARE(child<QLabel>(window, "lblCharge")->text(),
                  QStringLiteral("Charge[1 H] (EUR)"));
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(!window->parentWidget());

@@ -10,7 +10,7 @@
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
-#include "tests/support/WindowTesting.h"
+#include "tests/support/WindowTest.h"
 
 #include <QApplication>
 #include <QFile>
@@ -42,7 +42,7 @@ struct AdminRow {
 AdminRow adminRow(Database& db) {
     Statement query(db, kAdminHashColumns.constData());
     if (!query.next())
-        qFatal("no administrator row");
+        QTest::qFail("no administrator row", __FILE__, __LINE__);
     return {query.text(0), query.text(1), query.text(2), query.isNull(1)};
 }
 
@@ -66,14 +66,12 @@ QByteArray expectedBody(const QString& oneTimePassword) {
 }
 } // namespace
 
-class RecoveryTest : public QObject {
+class RecoveryTest : public WindowTest {
     Q_OBJECT
 
     TestCertificates certificates;
     std::unique_ptr<TestSmtpServer> server;
     std::unique_ptr<QTemporaryDir> programFolder;
-    std::unique_ptr<TempShop> shop;
-    std::unique_ptr<Database> db;
     std::unique_ptr<FixedClock> clock;
     frmQuillmere* desk = nullptr;
     frmLogin* login = nullptr;
@@ -101,15 +99,14 @@ class RecoveryTest : public QObject {
     QString serverUrl() const { return QStringLiteral("smtp://127.0.0.1:%1").arg(server->port()); }
 
     frmSuperadmin* openRecovery() {
-        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdRecovery")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(login, "cmdRecovery"), Qt::LeftButton);
         return visibleWindow<frmSuperadmin>();
     }
     // Clicks the button and waits (bounded) for the outcome's message.
     void sendFrom(frmSuperadmin* recovery, ScriptedMessageBoxes& boxes) {
         QCOMPARE(recovery->windowTitle(), QStringLiteral("Account Recovery"));
-        auto* button = recovery->findChild<QPushButton*>(QStringLiteral("cmdTrial"));
-        QVERIFY(button && button->isVisible());
+        auto* button = child<QPushButton>(recovery, "cmdTrial");
+        QVERIFY(button->isVisible());
         QCOMPARE(button->text(), QStringLiteral("Send &Recovery Email"));
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown.isEmpty(), 90000);
@@ -118,14 +115,13 @@ class RecoveryTest : public QObject {
         QCOMPARE(boxes.last().buttons, Buttons::Ok);
     }
     void typeLogin(const QString& name, const QString& password) {
-        auto* user = login->findChild<QLineEdit*>(QStringLiteral("txtUsername"));
-        auto* pass = login->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+        auto* user = child<QLineEdit>(login, "txtUsername");
+        auto* pass = child<QLineEdit>(login, "txtPassword");
         user->clear();
         pass->clear();
         QTest::keyClicks(user, name);
         QTest::keyClicks(pass, password);
-        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdLogin")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(login, "cmdLogin"), Qt::LeftButton);
     }
 
 private slots:
@@ -145,34 +141,30 @@ private slots:
         QVERIFY(programFolder->isValid());
         clock = std::make_unique<FixedClock>(
             QDateTime(QDate(2024, 3, 10), QTime(23, 30, 15), Qt::LocalTime));
-        shop = std::make_unique<TempShop>();
-        db = shop->open();
-        addStandardAccounts(*db);
-        desk = new frmQuillmere(*db, ShopSettings{}, programFolder->path());
+        addStandardAccounts(db());
+        desk = new frmQuillmere(db(), ShopSettings{}, programFolder->path());
         desk->show();
         desk->askForLogin();
         login = visibleWindow<frmLogin>();
         QApplication::setActiveWindow(login);
     }
     void cleanup() {
-        deleteAllWindows();
+        WindowTest::cleanup();
         server->stop();
         clock.reset();
-        db.reset();
-        shop.reset();
         programFolder.reset();
     }
 
     void mailsAOneTimePasswordThatLogsIn() {
         startServer({"--tls", "starttls"});
         configureMail(serverUrl());
-        const AdminRow before = adminRow(*db);
+        const AdminRow before = adminRow(db());
         ScriptedMessageBoxes boxes;
         QPointer<frmSuperadmin> recovery = openRecovery();
         QVERIFY(recovery);
         // A non-breaking hyphen: the wrapped text never splits "one-time" over two lines.
         QCOMPARE(
-            recovery->findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
+            child<QLabel>(recovery, "lblInfo")->text(),
             QStringLiteral("Click 'Send Recovery Email' to send a one\u2011time admin password "
                            "to your email."));
         QVERIFY2(login->isVisible() && login->isEnabled(), "the login window stays usable");
@@ -202,7 +194,7 @@ private slots:
         QCOMPARE(mail.body, expectedBody(oneTime));
 
         // Only a hash is stored, with its end 24 hours on, and the old password is untouched.
-        const AdminRow after = adminRow(*db);
+        const AdminRow after = adminRow(db());
         QCOMPARE(after.password, before.password);
         QVERIFY(!after.oneTimeIsNull);
         QVERIFY(!after.oneTimeHash.contains(oneTime));
@@ -210,26 +202,26 @@ private slots:
         QCOMPARE(after.oneTimeExpiry, clock->now().toUTC().addDays(1).toString(Qt::ISODate));
         QVERIFY(after.oneTimeExpiry.endsWith(QLatin1Char('Z')));
 
-        QCOMPARE(checkLogin(*db, QStringLiteral("Admin"), QStringLiteral("Secret1")).outcome,
+        QCOMPARE(checkLogin(db(), QStringLiteral("Admin"), QStringLiteral("Secret1")).outcome,
                  LoginCheck::Outcome::Success);
-        QVERIFY2(!adminRow(*db).oneTimeIsNull, "the old password leaves the one-time one waiting");
+        QVERIFY2(!adminRow(db()).oneTimeIsNull, "the old password leaves the one-time one waiting");
 
         typeLogin(QStringLiteral("admin"), oneTime);
         QCoreApplication::processEvents();
         QVERIFY(boxes.shown.size() == 1);
         QVERIFY(desk->isEnabled());
         QCOMPARE(desk->session(), (Session{QStringLiteral("admin"), true}));
-        const AdminRow used = adminRow(*db);
+        const AdminRow used = adminRow(db());
         QVERIFY(used.oneTimeIsNull);
         QVERIFY(password::verify(used.password, oneTime));
-        QCOMPARE(checkLogin(*db, QStringLiteral("Admin"), QStringLiteral("Secret1")).outcome,
+        QCOMPARE(checkLogin(db(), QStringLiteral("Admin"), QStringLiteral("Secret1")).outcome,
                  LoginCheck::Outcome::WrongPassword);
     }
 
     void refusedMessageIs0004() {
         startServer({"--tls", "starttls", "--refuse-rcpt"});
         configureMail(serverUrl());
-        const AdminRow before = adminRow(*db);
+        const AdminRow before = adminRow(db());
         ScriptedMessageBoxes boxes;
         QPointer<frmSuperadmin> recovery = openRecovery();
         QVERIFY(recovery);
@@ -240,8 +232,8 @@ private slots:
                                                    "more information."));
         QTRY_VERIFY_WITH_TIMEOUT(!recovery || !recovery->isVisible(), 5000);
         QVERIFY(server->received().isEmpty());
-        QVERIFY(adminRow(*db).oneTimeIsNull);
-        QCOMPARE(adminRow(*db).password, before.password);
+        QVERIFY(adminRow(db()).oneTimeIsNull);
+        QCOMPARE(adminRow(db()).password, before.password);
     }
 
     void failuresAre0005_data() {
@@ -262,7 +254,7 @@ private slots:
         if (stopServer)
             server->stop();
         if (noAdministrator)
-            db->execute("UPDATE tblUsers SET SuperAdmin = '0'");
+            db().execute("UPDATE tblUsers SET SuperAdmin = '0'");
         ScriptedMessageBoxes boxes;
         QPointer<frmSuperadmin> recovery = openRecovery();
         QVERIFY(recovery);
@@ -274,7 +266,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!recovery || !recovery->isVisible(), 5000);
         if (!stopServer)
             QVERIFY(server->received().isEmpty());
-        Statement pending(*db, "SELECT count(*) FROM tblUsers WHERE OneTimePassword IS NOT NULL");
+        Statement pending(db(), "SELECT count(*) FROM tblUsers WHERE OneTimePassword IS NOT NULL");
         QVERIFY(pending.next());
         QCOMPARE(pending.integer(0), 0);
     }
@@ -282,7 +274,7 @@ private slots:
     void anotherAttemptAfterAFailure() {
         startServer({"--tls", "starttls"});
         configureMail(serverUrl());
-        db->execute("UPDATE tblUsers SET SuperAdmin = '0'");
+        db().execute("UPDATE tblUsers SET SuperAdmin = '0'");
         ScriptedMessageBoxes boxes;
         QPointer<frmSuperadmin> first = openRecovery();
         QVERIFY(first);
@@ -291,7 +283,7 @@ private slots:
         QVERIFY(!first || !first->isVisible());
 
         // At once, before the closed window is gone: a fresh window with its button.
-        db->execute("UPDATE tblUsers SET SuperAdmin = '1' WHERE UserName = 'Admin'");
+        db().execute("UPDATE tblUsers SET SuperAdmin = '1' WHERE UserName = 'Admin'");
         boxes.shown.clear();
         QPointer<frmSuperadmin> second = openRecovery();
         QVERIFY(second);
@@ -305,7 +297,7 @@ private slots:
     void addressSavedEmptyIsHandedOverAsStored() {
         startServer({"--tls", "starttls"});
         configureMail(serverUrl());
-        QVERIFY(users::setEmail(*db, QStringLiteral("Admin"), QStringLiteral("(None)")) ==
+        QVERIFY(users::setEmail(db(), QStringLiteral("Admin"), QStringLiteral("(None)")) ==
                 users::WriteResult::Done);
         ScriptedMessageBoxes boxes;
         QPointer<frmSuperadmin> recovery = openRecovery();
@@ -316,7 +308,7 @@ private slots:
         QVERIFY2(boxes.last().text.contains(QStringLiteral("(Error Code = QTP0005100#0004)")),
                  qPrintable(boxes.last().text));
         QVERIFY(server->received().isEmpty());
-        QVERIFY(adminRow(*db).oneTimeIsNull);
+        QVERIFY(adminRow(db()).oneTimeIsNull);
     }
 
     // Before a mail goes out Escape closes the window like its close box.
@@ -327,7 +319,7 @@ private slots:
         pressKey(recovery, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!recovery, 5000);
         QVERIFY(boxes.shown.isEmpty());
-        QVERIFY(adminRow(*db).oneTimeIsNull);
+        QVERIFY(adminRow(db()).oneTimeIsNull);
         QVERIFY(login->isVisible());
     }
 
@@ -342,7 +334,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         QPointer<frmSuperadmin> recovery = openRecovery();
         QVERIFY(recovery);
-        auto* button = recovery->findChild<QPushButton*>(QStringLiteral("cmdTrial"));
+        auto* button = child<QPushButton>(recovery, "cmdTrial");
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(!button->isVisible());
         QTest::qWait(300);
@@ -361,7 +353,7 @@ private slots:
         QCOMPARE(boxes.last().text, kSent);
         QTRY_VERIFY_WITH_TIMEOUT(!recovery || !recovery->isVisible(), 5000);
         QCOMPARE(server->received().size(), 1);
-        QVERIFY(!adminRow(*db).oneTimeIsNull);
+        QVERIFY(!adminRow(db()).oneTimeIsNull);
     }
 };
 

@@ -10,8 +10,8 @@
 #include "store/Settings.h"
 #include "store/ShopSettings.h"
 #include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 
 #include <QApplication>
@@ -69,27 +69,24 @@ bool closedAndDeleted(QPointer<QWidget>& window) {
 }
 } // namespace
 
-class SettingsTest : public QObject {
+class SettingsTest : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<TempShop> shop;
-    std::unique_ptr<Database> db;
     frmQuillmere* desk = nullptr;
     QWidget* window = nullptr;
 
-    template <typename T> T* child(const char* name) { return requireChild<T>(window, name); }
-    QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
-    QCheckBox* box(const char* name) { return child<QCheckBox>(name); }
+    QLineEdit* field(const char* name) { return child<QLineEdit>(window, name); }
+    QCheckBox* box(const char* name) { return child<QCheckBox>(window, name); }
     void type(const char* name, const QString& text) {
-        child<QTabWidget>("tabSettings")->setCurrentWidget(field(name)->parentWidget());
+        child<QTabWidget>(window, "tabSettings")->setCurrentWidget(field(name)->parentWidget());
         field(name)->clear();
         QTest::keyClicks(field(name), text);
     }
-    void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    void click(const char* name) { QTest::mouseClick(child<QPushButton>(window, name), Qt::LeftButton); }
     int selectedPlaces() {
         int selected = -1;
         for (int i = 0; i <= 3; ++i) {
-            if (child<QRadioButton>(qPrintable(QStringLiteral("opt%1").arg(i)))->isChecked())
+            if (child<QRadioButton>(window, QStringLiteral("opt%1").arg(i))->isChecked())
                 selected = selected == -1 ? i : -2;
         }
         return selected;
@@ -98,30 +95,21 @@ class SettingsTest : public QObject {
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     }
     void open() {
-        window = ChildWindows::settings(*db, *desk);
+        window = ChildWindows::settings(db(), *desk);
         QVERIFY(window);
         desk->setEnabled(false);
         window->show();
         QApplication::setActiveWindow(window);
     }
-    void store(const SettingsRecord& record) { QVERIFY(settings::save(*db, record)); }
-    SettingsRecord stored() { return *settings::load(*db); }
+    void store(const SettingsRecord& record) { QVERIFY(settings::save(db(), record)); }
+    SettingsRecord stored() { return *settings::load(db()); }
 
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-
     void init() {
-        shop = std::make_unique<TempShop>();
-        db = shop->open();
         store(storedShop());
-        desk = new frmQuillmere(*db, *shopsettings::from(stored()));
+        desk = new frmQuillmere(db(), *shopsettings::from(stored()));
         desk->show();
         desk->showLoggedIn(Session{QStringLiteral("Admin"), true});
-    }
-    void cleanup() {
-        deleteAllWindows();
-        db.reset();
-        shop.reset();
     }
 
     // The rules without a window.
@@ -240,7 +228,7 @@ private slots:
         open();
         QCOMPARE(window->objectName(), QStringLiteral("frmSettings"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Settings"));
-        auto* tabs = child<QTabWidget>("tabSettings");
+        auto* tabs = child<QTabWidget>(window, "tabSettings");
         QCOMPARE(tabs->count(), 3);
         QCOMPARE(tabs->tabText(0), QStringLiteral("Shop Details"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("Format Bill"));
@@ -304,9 +292,9 @@ private slots:
         QFETCH(QString, message);
         open();
         type("txtTP", QString());
-        child<QTabWidget>("tabSettings")->setCurrentIndex(0);
+        child<QTabWidget>(window, "tabSettings")->setCurrentIndex(0);
         type(qPrintable(fieldName), typed);
-        child<QTabWidget>("tabSettings")->setCurrentIndex(1);
+        child<QTabWidget>(window, "tabSettings")->setCurrentIndex(1);
         ScriptedMessageBoxes boxes;
         click("cmdSave");
         QCOMPARE(boxes.shown.size(), 1);
@@ -335,7 +323,7 @@ private slots:
         type("txtDiscount", QStringLiteral("12.5"));
         box("chkAddress")->setChecked(true);
         box("chkShopName")->setChecked(false);
-        child<QRadioButton>("opt3")->setChecked(true);
+        child<QRadioButton>(window, "opt3")->setChecked(true);
         QPointer<QWidget> closing = window;
         ScriptedMessageBoxes boxes;
         click("cmdSave");
@@ -378,8 +366,8 @@ private slots:
         open();
         type("txtShopName", QStringLiteral("Other"));
         type("txtCurrencyUnit", QString());
-        QWidget* target = child<QWidget>(qPrintable(focus));
-        auto* tabs = child<QTabWidget>("tabSettings");
+        QWidget* target = child(window, focus);
+        auto* tabs = child<QTabWidget>(window, "tabSettings");
         for (int i = 0; i < tabs->count(); ++i) {
             if (tabs->widget(i)->isAncestorOf(target))
                 tabs->setCurrentIndex(i);
@@ -492,10 +480,10 @@ private slots:
     }
 
     void missingRecordEndsTheProgram() {
-        db->execute("DELETE FROM tblSettings");
+        db().execute("DELETE FROM tblSettings");
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        QVERIFY(!ChildWindows::settings(*db, *desk));
+        QVERIFY(!ChildWindows::settings(db(), *desk));
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.last().icon, Icon::Critical);
         QCOMPARE(boxes.last().text, kMissing);
@@ -504,7 +492,7 @@ private slots:
 
     void recordGoneBeforeSaveEndsTheProgram() {
         open();
-        db->execute("DELETE FROM tblSettings");
+        db().execute("DELETE FROM tblSettings");
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
         click("cmdSave");
@@ -517,7 +505,7 @@ private slots:
 
     void helpOpensTheHelpPageBesideTheProgram() {
         deleteAllWindows();
-        desk = new frmQuillmere(*db, *shopsettings::from(stored()), shop->dir());
+        desk = new frmQuillmere(db(), *shopsettings::from(stored()), shop().dir());
         desk->show();
         desk->showLoggedIn(Session{QStringLiteral("Admin"), true});
         open();
@@ -525,7 +513,7 @@ private slots:
         click("cmdHelp");
         QCOMPARE(opened.urls.size(), 1);
         QVERIFY(opened.urls.first().isLocalFile());
-        QCOMPARE(opened.urls.first().toLocalFile(), shop->dir() + QStringLiteral("/Help.html"));
+        QCOMPARE(opened.urls.first().toLocalFile(), shop().dir() + QStringLiteral("/Help.html"));
         QVERIFY(window->isVisible());
     }
 
@@ -546,8 +534,7 @@ private slots:
         QCOMPARE(links[4].toolTip, QStringLiteral("Brackwell Lab Support Center"));
         QCOMPARE(links[5].toolTip, QStringLiteral("Visit Brackwell Lab Website"));
         for (int i = 0; i < links.size(); ++i) {
-            auto* label = about->findChild<QLabel*>(QStringLiteral("Label%1").arg(i + 1));
-            QVERIFY(label);
+            auto* label = child<QLabel>(about, QStringLiteral("Label%1").arg(i + 1));
             QCOMPARE(label->toolTip(), links[i].toolTip);
             QTest::mouseClick(label, Qt::LeftButton);
             QCOMPARE(opened.urls.size(), i + 1);
@@ -573,9 +560,7 @@ private slots:
         if (target.isEmpty()) {
             pressKey(about, Qt::Key_Escape);
         } else {
-            QWidget* where =
-                target == about->objectName() ? about.data() : about->findChild<QWidget*>(target);
-            QVERIFY(where);
+            QWidget* where = target == about->objectName() ? about.data() : child(about, target);
             QTest::mouseClick(where, Qt::LeftButton, {}, QPoint(2, 2));
         }
         QTRY_VERIFY_WITH_TIMEOUT(!about || !about->isVisible(), 5000);

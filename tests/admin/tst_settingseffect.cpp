@@ -8,7 +8,7 @@
 #include "tests/support/CheckoutFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/support/WindowTesting.h"
+#include "tests/support/WindowTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,13 +19,10 @@
 #include <QTest>
 
 // Saved settings reach the desk, a new checkout, its receipt and the open log, without a restart.
-class SettingsEffectTest : public QObject {
+class SettingsEffectTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-    void cleanup() { deleteAllWindows(); }
-
     void checkoutAndReceiptFollowTheSavedSettings() {
         FixedClock clock(QDateTime(QDate(2024, 5, 2), QTime(13, 5, 0)));
         CheckoutShop shop;
@@ -43,7 +40,7 @@ private slots:
         QVERIFY(settings);
         settings->show();
         const auto set = [settings](const char* name, const QString& text) {
-            auto* edit = settings->findChild<QLineEdit*>(QLatin1String(name));
+            auto* edit = child<QLineEdit>(settings, name);
             edit->clear();
             QTest::keyClicks(edit, text);
         };
@@ -55,12 +52,11 @@ private slots:
         set("txtFooter2", QString());
         set("txtCurrencyUnit", QStringLiteral("EUR"));
         set("txtDiscount", QStringLiteral("12.5"));
-        settings->findChild<QCheckBox*>(QStringLiteral("chkShopName"))->setChecked(false);
-        settings->findChild<QCheckBox*>(QStringLiteral("chkAddress"))->setChecked(true);
-        settings->findChild<QCheckBox*>(QStringLiteral("chkTP"))->setChecked(true);
-        settings->findChild<QRadioButton*>(QStringLiteral("opt1"))->setChecked(true);
-        QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("cmdSave")),
-                          Qt::LeftButton);
+        child<QCheckBox>(settings, "chkShopName")->setChecked(false);
+        child<QCheckBox>(settings, "chkAddress")->setChecked(true);
+        child<QCheckBox>(settings, "chkTP")->setChecked(true);
+        child<QRadioButton>(settings, "opt1")->setChecked(true);
+        QTest::mouseClick(child<QPushButton>(settings, "cmdSave"), Qt::LeftButton);
         QVERIFY(boxes.shown.isEmpty());
         const ShopSettings saved = desk->shopSettings();
         QCOMPARE(saved.shopName, QStringLiteral("Harbour Net"));
@@ -75,18 +71,16 @@ private slots:
         QVERIFY(checkout);
         checkout->show();
         const auto text = [checkout](const char* name) {
-            return checkout->findChild<QLineEdit*>(QLatin1String(name))->text();
+            return child<QLineEdit>(checkout, name)->text();
         };
-        QCOMPARE(checkout->findChild<QLabel*>(QStringLiteral("lblCharge"))->text(),
+        QCOMPARE(child<QLabel>(checkout, "lblCharge")->text(),
                  QStringLiteral("Charge (EUR)"));
         QCOMPARE(text("txtCharge"), QStringLiteral("30"));
         QCOMPARE(text("txtPackageDiscount"), QStringLiteral("3"));
         // 12 % (12.5 kept as the whole number 12) of 27, to one place: 3.24 -> 3.2.
         QCOMPARE(text("txtDiscount"), QStringLiteral("3.2"));
         QCOMPARE(text("txtSubTotal"), QStringLiteral("23.8"));
-        QVERIFY(checkout->findChild<QLabel*>(QStringLiteral("lblSubTotalBig"))
-                    ->text()
-                    .contains(QStringLiteral("EUR")));
+        QVERIFY(child<QLabel>(checkout, "lblSubTotalBig")->text().contains(QStringLiteral("EUR")));
 
         BillTexts bill;
         bill.SubTotal = text("txtSubTotal");

@@ -8,8 +8,8 @@
 #include "store/Users.h"
 #include "tests/support/AdminFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 
 #include <QApplication>
@@ -50,17 +50,14 @@ QStringList accountRows(Database& db) {
 }
 } // namespace
 
-class UsersTest : public QObject {
+class UsersTest : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<TempShop> shop;
-    std::unique_ptr<Database> db;
     frmQuillmere* desk = nullptr;
     QWidget* window = nullptr;
 
-    template <typename T> T* child(const char* name) { return requireChild<T>(window, name); }
-    QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
-    QPushButton* button(const char* name) { return child<QPushButton>(name); }
+    QLineEdit* field(const char* name) { return child<QLineEdit>(window, name); }
+    QPushButton* button(const char* name) { return child<QPushButton>(window, name); }
     // Typed key by key, non-ASCII letters included.
     void type(const char* name, const QString& text) {
         field(name)->clear();
@@ -71,13 +68,13 @@ class UsersTest : public QObject {
     void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
     QStringList listed() {
         QStringList names;
-        auto* list = child<QListWidget>("lisUsers");
+        auto* list = child<QListWidget>(window, "lisUsers");
         for (int i = 0; i < list->count(); ++i)
             names << list->item(i)->text();
         return names;
     }
     void choose(const QString& name) {
-        auto* list = child<QListWidget>("lisUsers");
+        auto* list = child<QListWidget>(window, "lisUsers");
         const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -88,13 +85,13 @@ class UsersTest : public QObject {
         const bool b = button("cmdEPassword")->isEnabled();
         const bool c = button("cmdDeleteUser")->isEnabled();
         if (a != b || b != c)
-            qFatal("the three buttons of Edit Users disagree");
+            QTest::qFail("the three buttons of Edit Users disagree", __FILE__, __LINE__);
         return a;
     }
     QString focused() const {
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     }
-    QString deskUser() { return desk->findChild<QLabel*>(QStringLiteral("lblUser"))->text(); }
+    QString deskUser() { return child<QLabel>(desk, "lblUser")->text(); }
     static void checkBox(const ScriptedMessageBoxes& boxes, Icon icon, const QString& text) {
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("Quillmere 1.0"));
@@ -104,7 +101,7 @@ class UsersTest : public QObject {
     }
     void openAs(const QString& typedName) {
         desk->showLoggedIn(Session{typedName, true});
-        window = ChildWindows::users(*db, *desk);
+        window = ChildWindows::users(db(), *desk);
         QVERIFY(window);
         desk->setEnabled(false);
         window->show();
@@ -112,20 +109,11 @@ class UsersTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-
     void init() {
-        shop = std::make_unique<TempShop>();
-        db = shop->open();
-        addStandardAccounts(*db);
-        desk = new frmQuillmere(*db, ShopSettings{});
+        addStandardAccounts(db());
+        desk = new frmQuillmere(db(), ShopSettings{});
         desk->show();
         openAs(QStringLiteral("admin"));
-    }
-    void cleanup() {
-        deleteAllWindows();
-        db.reset();
-        shop.reset();
     }
 
     void opensOnOwnAccountAndListsOnlyCashiers() {
@@ -143,11 +131,11 @@ private slots:
     }
 
     void listIsInNameOrderWithoutRegardToCase() {
-        users::insert(*db, {"anna", "h", "", "0"});
-        users::insert(*db, {"Zed", "h", "", "0"});
-        users::insert(*db, {"Boss2", "h", "", "1"});
+        users::insert(db(), {"anna", "h", "", "0"});
+        users::insert(db(), {"Zed", "h", "", "0"});
+        users::insert(db(), {"Boss2", "h", "", "1"});
         deleteAllWindows();
-        desk = new frmQuillmere(*db, ShopSettings{});
+        desk = new frmQuillmere(db(), ShopSettings{});
         desk->show();
         openAs(QStringLiteral("Admin"));
         QCOMPARE(listed(), (QStringList{"anna", "Kim", "O'Neil", "Zed"}));
@@ -178,14 +166,14 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, password);
         QFETCH(QString, message);
-        const QStringList before = accountRows(*db);
+        const QStringList before = accountRows(db());
         ScriptedMessageBoxes boxes;
         type("txtAUsername", name);
         type("txtAPassword", password);
         click("cmdAddUser");
         checkBox(boxes, Icon::Exclamation, message);
         QCOMPARE(focused(), QStringLiteral("txtAUsername"));
-        QCOMPARE(accountRows(*db), before);
+        QCOMPARE(accountRows(db()), before);
         QCOMPARE(listed(), (QStringList{"Kim", "O'Neil"}));
         QCOMPARE(field("txtAUsername")->text(), name);
     }
@@ -200,16 +188,16 @@ private slots:
         QVERIFY(field("txtAUsername")->text().isEmpty());
         QVERIFY(field("txtAPassword")->text().isEmpty());
 
-        Statement row(*db, "SELECT Password, Email, SuperAdmin FROM tblUsers WHERE UserName = ?");
+        Statement row(db(), "SELECT Password, Email, SuperAdmin FROM tblUsers WHERE UserName = ?");
         row.bind(1, QStringLiteral("zoë d'arcy"));
         QVERIFY(row.next());
         QVERIFY(row.text(0) != QStringLiteral("p'w Ü"));
         QVERIFY(password::verify(row.text(0), QStringLiteral("p'w Ü")));
         QVERIFY(row.isNull(1));
         QCOMPARE(row.text(2), QStringLiteral("0"));
-        QCOMPARE(checkLogin(*db, QStringLiteral("Zoë D'Arcy"), QStringLiteral("p'w Ü")).outcome,
+        QCOMPARE(checkLogin(db(), QStringLiteral("Zoë D'Arcy"), QStringLiteral("p'w Ü")).outcome,
                  LoginCheck::Outcome::Success);
-        QCOMPARE(checkLogin(*db, QStringLiteral("Zoë D'Arcy"), QStringLiteral("P'W Ü")).outcome,
+        QCOMPARE(checkLogin(db(), QStringLiteral("Zoë D'Arcy"), QStringLiteral("P'W Ü")).outcome,
                  LoginCheck::Outcome::WrongPassword);
     }
 
@@ -225,13 +213,13 @@ private slots:
     void ownRenameRefusals() {
         QFETCH(QString, name);
         QFETCH(QString, message);
-        const QStringList before = accountRows(*db);
+        const QStringList before = accountRows(db());
         ScriptedMessageBoxes boxes;
         type("txtUsername", name);
         click("cmdUsername");
         checkBox(boxes, Icon::Exclamation, message);
         QCOMPARE(focused(), QStringLiteral("txtUsername"));
-        QCOMPARE(accountRows(*db), before);
+        QCOMPARE(accountRows(db()), before);
         QCOMPARE(desk->session().userName, QStringLiteral("admin"));
         QCOMPARE(deskUser(), QStringLiteral("Logged In : admin"));
     }
@@ -245,8 +233,8 @@ private slots:
         QCOMPARE(deskUser(), QStringLiteral("Logged In : Boss O'Hara"));
         QVERIFY2(!desk->isEnabled(), "the desk stays disabled while Users is open");
         QVERIFY(desk->session().isAdministrator);
-        QVERIFY(!users::find(*db, QStringLiteral("Admin")));
-        const std::optional<UserRecord> renamed = users::find(*db, QStringLiteral("boss o'hara"));
+        QVERIFY(!users::find(db(), QStringLiteral("Admin")));
+        const std::optional<UserRecord> renamed = users::find(db(), QStringLiteral("boss o'hara"));
         QVERIFY(renamed);
         QCOMPARE(renamed->UserName, QStringLiteral("Boss O'Hara"));
         QCOMPARE(renamed->SuperAdmin, QStringLiteral("1"));
@@ -258,7 +246,7 @@ private slots:
         type("txtNewPassword", QStringLiteral("Next2"));
         click("cmdPassword");
         QCOMPARE(boxes.lastText(), QStringLiteral("Password sucessfully updated!"));
-        QCOMPARE(checkLogin(*db, QStringLiteral("Boss O'Hara"), QStringLiteral("Next2")).outcome,
+        QCOMPARE(checkLogin(db(), QStringLiteral("Boss O'Hara"), QStringLiteral("Next2")).outcome,
                  LoginCheck::Outcome::Success);
         QCOMPARE(listed(), (QStringList{"Kim", "O'Neil"}));
     }
@@ -284,14 +272,14 @@ private slots:
         QFETCH(QString, newPassword);
         QFETCH(QString, message);
         QFETCH(QString, focus);
-        const QStringList before = accountRows(*db);
+        const QStringList before = accountRows(db());
         ScriptedMessageBoxes boxes;
         type("txtOldPassword", oldPassword);
         type("txtNewPassword", newPassword);
         click("cmdPassword");
         checkBox(boxes, Icon::Exclamation, message);
         QCOMPARE(focused(), focus);
-        QCOMPARE(accountRows(*db), before);
+        QCOMPARE(accountRows(db()), before);
     }
 
     void ownPasswordIsStoredAsAHash() {
@@ -302,7 +290,7 @@ private slots:
         checkBox(boxes, Icon::Information, QStringLiteral("Password sucessfully updated!"));
         QVERIFY(field("txtOldPassword")->text().isEmpty());
         QVERIFY(field("txtNewPassword")->text().isEmpty());
-        const QString stored = users::find(*db, QStringLiteral("Admin"))->Password;
+        const QString stored = users::find(db(), QStringLiteral("Admin"))->Password;
         QVERIFY(stored != QStringLiteral("It's new"));
         QVERIFY(password::verify(stored, QStringLiteral("It's new")));
         QVERIFY(!password::verify(stored, QStringLiteral("Secret1")));
@@ -326,7 +314,7 @@ private slots:
         click("cmdUpdate");
         checkBox(boxes, Icon::Information, QStringLiteral("Email sucessfully updated!"));
         QCOMPARE(field("txtEmail")->text(), stored);
-        QCOMPARE(users::find(*db, QStringLiteral("Admin"))->Email, stored);
+        QCOMPARE(users::find(db(), QStringLiteral("Admin"))->Email, stored);
     }
 
     void choosingACashierEnablesTheGroup() {
@@ -339,7 +327,7 @@ private slots:
 
     // Only a click or a move with the keys chooses; the focus arriving in the list does not.
     void focusingTheListChoosesNoOne() {
-        auto* list = child<QListWidget>("lisUsers");
+        auto* list = child<QListWidget>(window, "lisUsers");
         auto* before = button("cmdAddUser");
         before->setFocus();
         QCOMPARE(focused(), QStringLiteral("cmdAddUser"));
@@ -383,13 +371,13 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, message);
         choose(QStringLiteral("Kim"));
-        const QStringList before = accountRows(*db);
+        const QStringList before = accountRows(db());
         ScriptedMessageBoxes boxes;
         type("txtEUsername", name);
         click("cmdEUsername");
         checkBox(boxes, Icon::Exclamation, message);
         QCOMPARE(focused(), QStringLiteral("txtEUsername"));
-        QCOMPARE(accountRows(*db), before);
+        QCOMPARE(accountRows(db()), before);
         QVERIFY(editButtonsEnabled());
     }
 
@@ -405,8 +393,8 @@ private slots:
         for (const char* name : {"txtEUsername", "txtEOldPassword", "txtENewPassword"})
             QVERIFY(field(name)->text().isEmpty());
         QVERIFY(!editButtonsEnabled());
-        QVERIFY(!users::find(*db, QStringLiteral("O'Neil")));
-        QCOMPARE(checkLogin(*db, QStringLiteral("O'Brien"), QStringLiteral("quote'pw")).outcome,
+        QVERIFY(!users::find(db(), QStringLiteral("O'Neil")));
+        QCOMPARE(checkLogin(db(), QStringLiteral("O'Brien"), QStringLiteral("quote'pw")).outcome,
                  LoginCheck::Outcome::Success);
         QCOMPARE(desk->session().userName, QStringLiteral("admin"));
         QCOMPARE(deskUser(), QStringLiteral("Logged In : admin"));
@@ -431,14 +419,14 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         choose(QStringLiteral("Kim"));
-        const QStringList before = accountRows(*db);
+        const QStringList before = accountRows(db());
         ScriptedMessageBoxes boxes;
         type("txtEOldPassword", oldPassword);
         type("txtENewPassword", newPassword);
         click("cmdEPassword");
         checkBox(boxes, Icon::Exclamation, message);
         QCOMPARE(focused(), focus);
-        QCOMPARE(accountRows(*db), before);
+        QCOMPARE(accountRows(db()), before);
     }
 
     void cashierPasswordNeedsTheCurrentOne() {
@@ -452,11 +440,11 @@ private slots:
             QVERIFY(field(name)->text().isEmpty());
         QVERIFY(!editButtonsEnabled());
         QCOMPARE(listed(), (QStringList{"Kim", "O'Neil"}));
-        QCOMPARE(checkLogin(*db, QStringLiteral("O'Neil"), QStringLiteral("fresh")).outcome,
+        QCOMPARE(checkLogin(db(), QStringLiteral("O'Neil"), QStringLiteral("fresh")).outcome,
                  LoginCheck::Outcome::Success);
-        QCOMPARE(checkLogin(*db, QStringLiteral("O'Neil"), QStringLiteral("quote'pw")).outcome,
+        QCOMPARE(checkLogin(db(), QStringLiteral("O'Neil"), QStringLiteral("quote'pw")).outcome,
                  LoginCheck::Outcome::WrongPassword);
-        QCOMPARE(checkLogin(*db, QStringLiteral("Kim"), QStringLiteral("pass")).outcome,
+        QCOMPARE(checkLogin(db(), QStringLiteral("Kim"), QStringLiteral("pass")).outcome,
                  LoginCheck::Outcome::Success);
     }
 
@@ -487,14 +475,14 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(QString, message);
         choose(QStringLiteral("Kim"));
-        const QStringList before = accountRows(*db);
+        const QStringList before = accountRows(db());
         ScriptedMessageBoxes boxes;
         boxes.answerNext(ScriptedMessageBoxes::Enter);
-        child<QWidget>(qPrintable(focus))->setFocus();
+        child<QWidget>(window, focus)->setFocus();
         pressKey(window, Qt::Key_Return);
         QCOMPARE(boxes.lastText(), message);
         QCOMPARE(boxes.shown.size(), message.isEmpty() ? 0 : 1);
-        QCOMPARE(accountRows(*db), before);
+        QCOMPARE(accountRows(db()), before);
     }
 
     void deleteAsksFirst_data() {
@@ -518,12 +506,12 @@ private slots:
         QCOMPARE(boxes.last().defaultButton, Answer::No);
         QCOMPARE(boxes.last().text,
                  QStringLiteral("Are you sure you want to delete the selected user?"));
-        QCOMPARE(users::find(*db, QStringLiteral("O'Neil")).has_value(), !deleted);
+        QCOMPARE(users::find(db(), QStringLiteral("O'Neil")).has_value(), !deleted);
         QCOMPARE(listed(), deleted ? QStringList{"Kim"} : (QStringList{"Kim", "O'Neil"}));
         QCOMPARE(editButtonsEnabled(), !deleted);
         QCOMPARE(field("txtEUsername")->text().isEmpty(), deleted);
-        QVERIFY(users::find(*db, QStringLiteral("Kim")));
-        QVERIFY(users::find(*db, QStringLiteral("Admin")));
+        QVERIFY(users::find(db(), QStringLiteral("Kim")));
+        QVERIFY(users::find(db(), QStringLiteral("Admin")));
     }
 
     // An added account must not leave the Edit Users buttons acting on nothing.
@@ -534,10 +522,10 @@ private slots:
         click("cmdAddUser");
         QCOMPARE(listed(), (QStringList{"Kim", "Lee", "O'Neil"}));
         QVERIFY(editButtonsEnabled());
-        QCOMPARE(child<QListWidget>("lisUsers")->currentItem()->text(), QStringLiteral("Kim"));
+        QCOMPARE(child<QListWidget>(window, "lisUsers")->currentItem()->text(), QStringLiteral("Kim"));
         ScriptedMessageBoxes boxes;
         click("cmdDeleteUser");
-        QVERIFY(!users::find(*db, QStringLiteral("Kim")));
+        QVERIFY(!users::find(db(), QStringLiteral("Kim")));
         QCOMPARE(listed(), (QStringList{"Lee", "O'Neil"}));
     }
 };

@@ -8,12 +8,13 @@
 #include "tests/support/CheckoutWindow.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,25 +35,22 @@ const char* const kAllFields[] = {
     "txtReference"};
 
 QLineEdit* field(QWidget* window, const char* name) {
-    auto* edit = window->findChild<QLineEdit*>(QLatin1String(name));
-    if (!edit)
-        qFatal("no field %s", name);
-    return edit;
+    return WindowTest::child<QLineEdit>(window, name);
 }
 QString text(QWidget* window, const char* name) {
     return field(window, name)->text();
 }
 QString label(QWidget* window, const char* name) {
-    return window->findChild<QLabel*>(QLatin1String(name))->text();
+    return WindowTest::child<QLabel>(window, name)->text();
 }
 void click(QWidget* window, const char* button) {
-    QTest::mouseClick(window->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+    QTest::mouseClick(WindowTest::child<QPushButton>(window, button), Qt::LeftButton);
 }
 QString focused() {
     return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
 }
 int progress(QWidget* window) {
-    return window->findChild<QProgressBar*>(QStringLiteral("ppMain"))->value();
+    return WindowTest::child<QProgressBar>(window, "ppMain")->value();
 }
 
 // Types into a field as the cashier does: into the focused field, key by key.
@@ -95,12 +93,9 @@ void verifyMessage(const ScriptedMessageBoxes& boxes, int index, Icon icon, cons
 }
 } // namespace
 
-class CheckoutWindowTest : public QObject {
+class CheckoutWindowTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-    void cleanup() { deleteAllWindows(); }
-
     // 60 per hour for 90 minutes, 0 places, 10 % and 5 %: the whole checkout, stored.
     void workedCaseFromOpeningToStoredBill() {
         FixedClock clock(kNow);
@@ -627,7 +622,7 @@ private slots:
         auto* desk = new frmQuillmere(shop.db(), shop.settings);
         desk->showLoggedIn(shop.session);
         QCOMPARE(label(desk, "lblCustomersIn"), QStringLiteral("1"));
-        auto* list = desk->findChild<QAbstractItemView*>(QStringLiteral("lisNetUsers"));
+        auto* list = child<QListView>(desk, "lisNetUsers");
         list->selectionModel()->select(list->model()->index(0, 0),
                                        QItemSelectionModel::ClearAndSelect);
         click(desk, "cmdCheckout");

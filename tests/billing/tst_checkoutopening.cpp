@@ -4,7 +4,7 @@
 #include "store/Packages.h"
 #include "store/Statement.h"
 #include "store/Usages.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/ShopTest.h"
 
 #include <QTest>
 
@@ -17,11 +17,9 @@ const QDateTime kAfternoon(QDate(2026, 3, 14), QTime(14, 5, 9));
 } // namespace
 
 // What checkout shows before the cashier types anything, straight from the store.
-class CheckoutOpeningTest : public QObject {
+class CheckoutOpeningTest : public ShopTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-
     void openingOfOneUsage_data() {
         QTest::addColumn<QString>("packageCharge");
         QTest::addColumn<QString>("packageDiscount");
@@ -87,15 +85,13 @@ private slots:
         QFETCH(QStringList, shown);
         QFETCH(int, minutes);
         QFETCH(int, percent);
-        TempShop shop;
-        auto db = shop.open();
-        packages::insert(*db, {1, QStringLiteral("Gaming"), packageCharge, packageDiscount,
+        packages::insert(db(), {1, QStringLiteral("Gaming"), packageCharge, packageDiscount,
                                QStringLiteral("(None)")});
-        counters::setBillNo(*db, 41);
+        counters::setBillNo(db(), 41);
         const UsageRecord usage{7, QStringLiteral("O'Neil"), QStringLiteral("PC-07"), usagePackage,
                                 from};
 
-        const Opening opening = checkout::open(*db, usage, QStringLiteral("anne"), now);
+        const Opening opening = checkout::open(db(), usage, QStringLiteral("anne"), now);
         QCOMPARE(opening.outcome, outcome);
         const BillTexts& bill = opening.bill;
         QCOMPARE(bill.BillNo, QStringLiteral("42"));
@@ -113,11 +109,9 @@ private slots:
     }
 
     void missingCounterNumbersNoBill() {
-        TempShop shop;
-        auto db = shop.open();
-        db->execute("DELETE FROM tblClac");
+        db().execute("DELETE FROM tblClac");
         const Opening opening =
-            checkout::open(*db,
+            checkout::open(db(),
                            {1, QStringLiteral("CASH"), QStringLiteral("PC1"),
                             QStringLiteral("Gaming"), QStringLiteral("1:00:00 PM")},
                            QStringLiteral("anne"), kAfternoon);

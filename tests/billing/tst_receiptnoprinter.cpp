@@ -5,6 +5,7 @@
 #include "tests/support/CheckoutFixtures.h"
 #include "tests/support/CheckoutWindow.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 
 #include <QApplication>
@@ -24,26 +25,23 @@ frmCheckout* checkoutWithCash(CheckoutShop& shop) {
     shop.startUsage({});
     frmCheckout* window = newCheckout(shop);
     window->show();
-    QLineEdit* cash = window->findChild<QLineEdit*>(QStringLiteral("txtCash"));
+    QLineEdit* cash = WindowTest::child<QLineEdit>(window, "txtCash");
     cash->setFocus();
     QTest::keyClicks(cash, QStringLiteral("100"));
     return window;
 }
 
 void savePrint(QWidget* window) {
-    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdSavePrint")),
-                      Qt::LeftButton);
+    QTest::mouseClick(WindowTest::child<QPushButton>(window, "cmdSavePrint"), Qt::LeftButton);
 }
 } // namespace
 
-class ReceiptNoPrinterTest : public QObject {
+class ReceiptNoPrinterTest : public WindowTest {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        prepareTestProcess();
         QVERIFY(QPrinterInfo::defaultPrinter().isNull());
     }
-    void cleanup() { deleteAllWindows(); }
 
     void noDefaultPrinterKeepsTheBill() {
         FixedClock clock(kNow);

@@ -6,7 +6,7 @@
 #include "tests/support/CheckoutWindow.h"
 #include "tests/support/PrintedReceipts.h"
 #include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/WindowTesting.h"
+#include "tests/support/WindowTest.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -21,16 +21,14 @@ namespace {
 const QDateTime kNow(QDate(2026, 3, 14), QTime(14, 5, 9));
 } // namespace
 
-class ReceiptPrintTest : public QObject {
+class ReceiptPrintTest : public WindowTest {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        prepareTestProcess();
         QVERIFY2(!QPrinterInfo::defaultPrinter().isNull(),
                  "no default printer: run tests/setup-printer.sh (as root) to set up the "
                  "cups-pdf queue the receipt tests print to");
     }
-    void cleanup() { deleteAllWindows(); }
 
     void saveAndPrintPrintsTheReceipt() {
         FixedClock clock(kNow);
@@ -56,14 +54,12 @@ private slots:
         QVERIFY(window->opened());
         window->show();
         QList<int> progress;
-        connect(window->findChild<QProgressBar*>(QStringLiteral("ppMain")),
-                &QProgressBar::valueChanged, this, [&](int value) { progress << value; });
-        QLineEdit* cash = window->findChild<QLineEdit*>(QStringLiteral("txtCash"));
+        connect(child<QProgressBar>(window, "ppMain"), &QProgressBar::valueChanged, this, [&](int value) { progress << value; });
+        QLineEdit* cash = child<QLineEdit>(window, "txtCash");
         cash->setFocus();
         QTest::keyClicks(cash, QStringLiteral("100"));
         const QSet<QString> before = printedPdfs();
-        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdSavePrint")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window, "cmdSavePrint"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
         QCOMPARE(progress, (QList<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));

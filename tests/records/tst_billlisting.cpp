@@ -7,6 +7,7 @@
 #include "store/Database.h"
 #include "store/Transaction.h"
 #include "tests/support/RecordsFixtures.h"
+#include "tests/support/ShopTest.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QSignalSpy>
@@ -61,19 +62,18 @@ Keys onlyOBrien(const Keys& keys) {
 }
 } // namespace
 
-class BillListingTest : public QObject {
+class BillListingTest : public ShopTest {
     Q_OBJECT
 private slots:
     // The search cases only read, so they share one shop.
     void initTestCase() {
-        prepareTestProcess();
-        shop_ = std::make_unique<TempShop>();
-        db_ = shop_->open();
-        addSearchBills(*db_);
+        searchShop = std::make_unique<TempShop>();
+        searchDb = searchShop->open();
+        addSearchBills(*searchDb);
     }
     void cleanupTestCase() {
-        db_.reset();
-        shop_.reset();
+        searchDb.reset();
+        searchShop.reset();
     }
 
     void searchesMatchTheWholeValue_data() {
@@ -106,37 +106,37 @@ private slots:
         QFETCH(QString, value);
         QFETCH(Keys, expected);
         const BillListing listing{BillSearch(search), value};
-        QCOMPARE(allKeys(*db_, listing), expected);
-        const billlisting::Extent extent = billlisting::extent(*db_, listing);
+        QCOMPARE(allKeys(*searchDb, listing), expected);
+        const billlisting::Extent extent = billlisting::extent(*searchDb, listing);
         QCOMPARE(extent.count, qint64(expected.size()));
         QCOMPARE(extent.lastKey, expected.empty() ? 0 : expected.back());
     }
 
     void keysRunFromEitherEndWithinBounds() {
-        Database* db = db_.get();
+        Database& searched = *searchDb;
         const BillListing all;
-        QCOMPARE(billlisting::keys(*db, all, run(4)), (Keys{1, 2, 3, 4}));
-        QCOMPARE(billlisting::keys(*db, all, run(4, 3)), (Keys{4, 5, 6}));
-        QCOMPARE(billlisting::keys(*db, all, run(2, 0, true)), (Keys{5, 6}));
-        QCOMPARE(billlisting::keys(*db, all, run(2, 1, true)), (Keys{4, 5}));
-        QCOMPARE(billlisting::keys(*db, all, run(4, 6)), Keys{});
+        QCOMPARE(billlisting::keys(searched, all, run(4)), (Keys{1, 2, 3, 4}));
+        QCOMPARE(billlisting::keys(searched, all, run(4, 3)), (Keys{4, 5, 6}));
+        QCOMPARE(billlisting::keys(searched, all, run(2, 0, true)), (Keys{5, 6}));
+        QCOMPARE(billlisting::keys(searched, all, run(2, 1, true)), (Keys{4, 5}));
+        QCOMPARE(billlisting::keys(searched, all, run(4, 6)), Keys{});
         auto bounded = run(4, 0, true);
         bounded.from = 2;
         bounded.to = 4;
-        QCOMPARE(billlisting::keys(*db, all, bounded), (Keys{2, 3, 4}));
+        QCOMPARE(billlisting::keys(searched, all, bounded), (Keys{2, 3, 4}));
         bounded.downward = false;
         bounded.from = 5;
-        QCOMPARE(billlisting::keys(*db, all, bounded), Keys{});
+        QCOMPARE(billlisting::keys(searched, all, bounded), Keys{});
         const BillListing oneil{BillSearch::Customer, QStringLiteral("O'Neil")};
         auto afterThree = run(4);
         afterThree.from = 4;
-        QCOMPARE(billlisting::keys(*db, oneil, afterThree), Keys{5});
-        QCOMPARE(billlisting::keys(*db, oneil, run(1, 0, true)), Keys{5});
+        QCOMPARE(billlisting::keys(searched, oneil, afterThree), Keys{5});
+        QCOMPARE(billlisting::keys(searched, oneil, run(1, 0, true)), Keys{5});
     }
 
     void rowsHoldTheStoredValuesAsText() {
-        Database* db = db_.get();
-        const auto rows = billlisting::rows(*db, {BillSearch::Customer, "O'Neil"}, 1, 6);
+        Database& searched = *searchDb;
+        const auto rows = billlisting::rows(searched, {BillSearch::Customer, "O'Neil"}, 1, 6);
         QCOMPARE(rows.size(), std::size_t(2));
         QCOMPARE(rows[0].billNo, qint64(3));
         QCOMPARE(rows[1].billNo, qint64(5));
@@ -166,7 +166,7 @@ private slots:
         QFETCH(int, search);
         QFETCH(QString, index);
         QFETCH(bool, tallied);
-        const QStringList plan = billlisting::queryPlan(*db_, {BillSearch(search), "7"});
+        const QStringList plan = billlisting::queryPlan(*searchDb, {BillSearch(search), "7"});
         QVERIFY(plan.size() >= 5);
         QCOMPARE(plan.filter(QStringLiteral("tblBillTally")).size(), tallied ? 1 : 0);
         // Reading pages of numbers, from either end, is done on the search's own index.
@@ -180,24 +180,22 @@ private slots:
     // The counts the database keeps agree with the bills after saves, edits and deletes, with
     // names in any letter case, and with what counting the stored bills afresh gives.
     void talliesCountWhatTheListingsHold() {
-        TempShop shop;
-        auto db = shop.open();
         const char* customers[] = {"CASH", "cash", "O'Neil", "Ann", "o'neil"};
-        billbatch::insert(*db, 40, [&](qint64 i, BillRecord& r) {
+        billbatch::insert(db(), 40, [&](qint64 i, BillRecord& r) {
             r = sampleBill(i + 1);
             r.CustomerName = QString::fromLatin1(customers[i % 5]);
             r.Cashier = i % 4 == 0 ? QString() : QStringLiteral("maria");
             r.ComputerNo = QStringLiteral("PC%1").arg(i % 3);
         });
         for (qint64 billNo : {2, 7, 12})
-            QCOMPARE(bills::remove(*db, billNo), 1);
+            QCOMPARE(bills::remove(db(), billNo), 1);
         for (qint64 billNo : {1, 6, 21}) {
-            BillRecord edited = *bills::find(*db, billNo);
+            BillRecord edited = *bills::find(db(), billNo);
             edited.CustomerName = QStringLiteral("ANN");
             edited.Package = QStringLiteral("Gaming");
-            QCOMPARE(bills::update(*db, edited), 1);
+            QCOMPARE(bills::update(db(), edited), 1);
         }
-        bills::insert(*db, sampleBill(41));
+        bills::insert(db(), sampleBill(41));
 
         const QList<BillListing> listings = {
             {},
@@ -214,12 +212,12 @@ private slots:
         };
         for (int pass = 0; pass < 2; ++pass) {
             for (const BillListing& listing : listings) {
-                const Keys listed = allKeys(*db, listing);
+                const Keys listed = allKeys(db(), listing);
                 QVERIFY2(!listed.empty() || listing.value == QLatin1String("nobody"),
                          qPrintable(listing.value));
-                QCOMPARE(billlisting::extent(*db, listing).count, qint64(listed.size()));
+                QCOMPARE(billlisting::extent(db(), listing).count, qint64(listed.size()));
             }
-            billtally::fill(*db);
+            billtally::fill(db());
         }
     }
 
@@ -240,14 +238,12 @@ private slots:
     void pagesReadInAnyOrderMatchTheListing() {
         QFETCH(bool, search);
         QFETCH(QList<int>, order);
-        TempShop shop;
-        auto db = shop.open();
-        Keys expected = addScrambledBills(*db, 2900);
+        Keys expected = addScrambledBills(db(), 2900);
         const BillListing listing =
             search ? BillListing{BillSearch::Cashier, QStringLiteral("o'brien")} : BillListing{};
         if (search)
             expected = onlyOBrien(expected);
-        BillRowKeys keys(*db);
+        BillRowKeys keys(db());
         keys.reset(listing);
         QCOMPARE(keys.count(), qint64(expected.size()));
         Keys seen(expected.size(), -1);
@@ -271,10 +267,8 @@ private slots:
     // Pages next to what was read, and at either end, are cheap; the middle of a large book is
     // far until the cashier comes near it.
     void onlyPagesAwayFromEverythingReadAreFar() {
-        TempShop shop;
-        auto db = shop.open();
-        addSampleBills(*db, 20 * BillRowKeys::kPageSize);
-        BillRowKeys keys(*db);
+        addSampleBills(db(), 20 * BillRowKeys::kPageSize);
+        BillRowKeys keys(db());
         keys.reset({});
         QCOMPARE(keys.pageCount(), 20);
         QVERIFY(keys.isNear(0));
@@ -291,13 +285,11 @@ private slots:
     // The list is a picture of the moment it was counted: a bill saved later does not push the
     // rows read from the end away from those read from the start.
     void billsStoredAfterTheCountDoNotShiftTheRows() {
-        TempShop shop;
-        auto db = shop.open();
-        addSampleBills(*db, 600);
-        BillRowKeys keys(*db);
+        addSampleBills(db(), 600);
+        BillRowKeys keys(db());
         keys.reset({});
         QCOMPARE(keys.page(0).back(), qint64(256));
-        bills::insert(*db, sampleBill(601));
+        bills::insert(db(), sampleBill(601));
         QCOMPARE(keys.count(), qint64(600));
         QCOMPARE(keys.page(2).back(), qint64(600));
         QCOMPARE(keys.page(1).front(), qint64(257));
@@ -305,10 +297,8 @@ private slots:
     }
 
     void modelKnowsEveryRowAndReadsWhereTheViewLooks() {
-        TempShop shop;
-        auto db = shop.open();
-        const Keys kept = addScrambledBills(*db, 8000);
-        BillListModel model(*db);
+        const Keys kept = addScrambledBills(db(), 8000);
+        BillListModel model(db());
         model.load({});
         QCOMPARE(model.rowCount(), int(kept.size()));
         const int last = model.rowCount() - 1;
@@ -334,10 +324,8 @@ private slots:
     }
 
     void modelShowsHeadersAndHoldsNothingForAnEmptyListing() {
-        TempShop shop;
-        auto db = shop.open();
-        addSampleBills(*db, 3);
-        BillListModel model(*db);
+        addSampleBills(db(), 3);
+        BillListModel model(db());
         model.load({BillSearch::Cashier, QStringLiteral("nobody")});
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.columnCount(), 21);
@@ -348,13 +336,11 @@ private slots:
 
     // A bill deleted elsewhere after it was listed shows empty cells; its neighbours are intact.
     void modelShowsABillGoneSinceListingAsEmpty() {
-        TempShop shop;
-        auto db = shop.open();
-        addSampleBills(*db, 3);
-        BillListModel model(*db);
+        addSampleBills(db(), 3);
+        BillListModel model(db());
         model.load({});
         QCOMPARE(model.rowCount(), 3);
-        auto other = shop.open();
+        auto other = shop().open();
         QCOMPARE(bills::remove(*other, 2), 1);
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("1"));
         QCOMPARE(model.index(1, 0).data().toString(), QString());
@@ -370,10 +356,8 @@ private slots:
     }
     void modelEndsOnTheLastBillOfAFullPage() {
         QFETCH(int, bills);
-        TempShop shop;
-        auto db = shop.open();
-        addSampleBills(*db, bills);
-        BillListModel model(*db);
+        addSampleBills(db(), bills);
+        BillListModel model(db());
         model.load({});
         QCOMPARE(model.rowCount(), bills);
         QCOMPARE(model.index(bills - 1, 0).data().toString(), QString::number(bills));
@@ -382,8 +366,8 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempShop> shop_;
-    std::unique_ptr<Database> db_;
+    std::unique_ptr<TempShop> searchShop;
+    std::unique_ptr<Database> searchDb;
 };
 
 QTEST_GUILESS_MAIN(BillListingTest)

@@ -13,6 +13,7 @@
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ namespace {
 const QDate kToday(2024, 3, 1);
 
 QPushButton* button(QWidget* window, const char* name) {
-    return window->findChild<QPushButton*>(QLatin1String(name));
+    return WindowTest::child<QPushButton>(window, name);
 }
 
 void click(QWidget* window, const char* name) {
@@ -43,7 +44,7 @@ void click(QWidget* window, const char* name) {
 }
 
 QTableView* list(QWidget* log) {
-    return log->findChild<QTableView*>(QStringLiteral("lisData"));
+    return WindowTest::child<QTableView>(log, "lisData");
 }
 
 QStringList listed(QWidget* log) {
@@ -71,7 +72,7 @@ frmLog* openLog(Database& db) {
 }
 
 void search(QWidget* log, const char* input, const char* searchButton, const QString& value) {
-    auto* field = log->findChild<QLineEdit*>(QLatin1String(input));
+    auto* field = WindowTest::child<QLineEdit>(log, input);
     field->clear();
     QTest::keyClicks(field, value);
     click(log, searchButton);
@@ -82,19 +83,14 @@ void deleteLaterNow() {
 }
 } // namespace
 
-class BillLogTest : public QObject {
+class BillLogTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-    void cleanup() { deleteAllWindows(); }
-
     void opensWithTheColumnsAndNoBills() {
-        TempShop shop;
-        auto db = shop.open();
-        frmLog* log = openLog(*db);
+        frmLog* log = openLog(db());
         QCOMPARE(log->objectName(), QStringLiteral("frmLog"));
         QCOMPARE(log->windowTitle(), QStringLiteral("Quillmere - Bill Data"));
-        QCOMPARE(log->findChild<QGroupBox*>()->title(), QStringLiteral("Filter Details"));
+        QCOMPARE(child<QGroupBox>(log, "grpFilter")->title(), QStringLiteral("Filter Details"));
         QTableView* view = list(log);
         QCOMPARE(view->model()->rowCount(), 0);
         const QStringList headers = {
@@ -136,17 +132,15 @@ private slots:
     }
 
     void listsEveryBillInBillNoOrderAsStored() {
-        TempShop shop;
-        auto db = shop.open();
         const qint64 order[] = {3, 1, 2};
-        billbatch::insert(*db, 3, [&](qint64 i, BillRecord& r) {
+        billbatch::insert(db(), 3, [&](qint64 i, BillRecord& r) {
             r = sampleBill(order[i]);
             r.ChargeH = 75.5;
             r.Charge = 113.25;
             r.StartTime = QStringLiteral("9:15:00 AM");
             r.Cashier = QString();
         });
-        frmLog* log = openLog(*db);
+        frmLog* log = openLog(db());
         QCOMPARE(listed(log), QStringList({"1", "2", "3"}));
         QAbstractItemModel* model = list(log)->model();
         QCOMPARE(model->index(1, 7).data().toString(), QStringLiteral("75.5"));
@@ -198,11 +192,9 @@ private slots:
         QFETCH(QString, searchButton);
         QFETCH(QString, value);
         QFETCH(QStringList, expected);
-        TempShop shop;
-        auto db = shop.open();
-        addSearchBills(*db);
+        addSearchBills(db());
         ScriptedMessageBoxes boxes;
-        frmLog* log = openLog(*db);
+        frmLog* log = openLog(db());
         const QStringList all = {"1", "2", "3", "4", "5", "6"};
         QCOMPARE(listed(log), all);
         search(log, qPrintable(input), qPrintable(searchButton), value);
@@ -213,12 +205,10 @@ private slots:
     }
 
     void dateSearchFindsThePickedDay() {
-        TempShop shop;
-        auto db = shop.open();
-        addSearchBills(*db);
+        addSearchBills(db());
         FixedClock clock(QDateTime(QDate(2024, 3, 2), QTime(9, 0)));
-        frmLog* log = openLog(*db);
-        auto* picker = log->findChild<QDateEdit*>(QStringLiteral("dtpDate"));
+        frmLog* log = openLog(db());
+        auto* picker = child<QDateEdit>(log, "dtpDate");
         QCOMPARE(picker->date(), QDate(2024, 3, 2));
         click(log, "cmdDate");
         QCOMPARE(listed(log), QStringList{"4"});
@@ -231,16 +221,14 @@ private slots:
     }
 
     void refreshRepeatsTheLastSearch() {
-        TempShop shop;
-        auto db = shop.open();
-        addSearchBills(*db);
-        frmLog* log = openLog(*db);
+        addSearchBills(db());
+        frmLog* log = openLog(db());
         search(log, "txtCashier", "cmdCashier", "O'Brien");
         pickRow(list(log), 0);
         QCOMPARE(editDelete(log), kOn);
 
         // Another connection stores a bill and runs other queries meanwhile.
-        auto other = shop.open();
+        auto other = shop().open();
         BillRecord more = sampleBill(7);
         more.Cashier = QStringLiteral("o'brien");
         bills::insert(*other, more);
@@ -253,11 +241,9 @@ private slots:
 
     // Event by event, as the cashier meets them.
     void editAndDeleteAvailability() {
-        TempShop shop;
-        auto db = shop.open();
-        addSearchBills(*db);
+        addSearchBills(db());
         ScriptedMessageBoxes boxes;
-        frmLog* log = openLog(*db);
+        frmLog* log = openLog(db());
         QCOMPARE(editDelete(log), kOff);
         search(log, "txtCustomer", "cmdCustomer", "O'Neil");
         QCOMPARE(editDelete(log), kOff);
@@ -294,15 +280,13 @@ private slots:
     void deleteAsksThenDeletesOnlyThatBill() {
         QFETCH(ScriptedMessageBoxes::Reply, answer);
         const bool yes = answer == Answer::Yes;
-        TempShop shop;
-        auto db = shop.open();
-        addSearchBills(*db);
-        daytotals::addBill(*db,
+        addSearchBills(db());
+        daytotals::addBill(db(),
                            {timetext::shortDateText(kToday), 1, 90, 9, 81, 0, 81, 4.05, 76.95});
-        counters::setBillNo(*db, 6);
-        const QStringList totals = dayTotalsOf(*db, kToday);
+        counters::setBillNo(db(), 6);
+        const QStringList totals = dayTotalsOf(db(), kToday);
         ScriptedMessageBoxes boxes;
-        frmLog* log = openLog(*db);
+        frmLog* log = openLog(db());
         search(log, "txtCustomer", "cmdCustomer", "O'Neil");
         pickRow(list(log), 0);
         boxes.answerNext(answer);
@@ -315,24 +299,22 @@ private slots:
                  QStringLiteral("Are you sure you want to delete the selected bill?"));
         QCOMPARE(boxes.last().buttons, Buttons::YesNo);
         QCOMPARE(boxes.last().defaultButton, Answer::No);
-        QCOMPARE(bills::find(*db, 3).has_value(), !yes);
+        QCOMPARE(bills::find(db(), 3).has_value(), !yes);
         for (qint64 other : {1, 2, 4, 5, 6})
-            QVERIFY(bills::find(*db, other));
+            QVERIFY(bills::find(db(), other));
         // The reload repeats the search; the day's totals and the counter keep the bill.
         QCOMPARE(listed(log), yes ? QStringList{"5"} : QStringList({"3", "5"}));
         QCOMPARE(editDelete(log), yes ? kOff : kOn);
-        QCOMPARE(dayTotalsOf(*db, kToday), totals);
-        QCOMPARE(counters::load(*db)->BillNo, qint64(6));
+        QCOMPARE(dayTotalsOf(db(), kToday), totals);
+        QCOMPARE(counters::load(db())->BillNo, qint64(6));
         QVERIFY(log->isAncestorOf(QApplication::focusWidget()));
     }
 
     // A reload after a search drops the selection while Edit and Delete stay enabled.
     void editAndDeleteWithoutASelectedRowDoNothing() {
-        TempShop shop;
-        auto db = shop.open();
-        addSearchBills(*db);
+        addSearchBills(db());
         ScriptedMessageBoxes boxes;
-        frmLog* log = openLog(*db);
+        frmLog* log = openLog(db());
         pickRow(list(log), 2);
         search(log, "txtCustomer", "cmdCustomer", "O'Neil");
         QCOMPARE(editDelete(log), kOn);
@@ -354,10 +336,8 @@ private slots:
     }
     void editHandsTheBillOverAndWaitsForIt() {
         QFETCH(bool, byCancel);
-        TempShop shop;
-        auto db = shop.open();
-        addSearchBills(*db);
-        frmLog* log = openLog(*db);
+        addSearchBills(db());
+        frmLog* log = openLog(db());
         pickRow(list(log), 1);
         click(log, "cmdEdit");
         QPointer<frmEditBill> editor = visibleWindow<frmEditBill>();
@@ -365,10 +345,8 @@ private slots:
         QVERIFY(!log->isEnabled());
         QVERIFY(log->isVisible());
         QCOMPARE(editor->windowTitle(), QStringLiteral("Edit Bill - Bill No : 2"));
-        QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("txtBillNo"))->text(),
-                 QStringLiteral("2"));
-        QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("txtCashier"))->text(),
-                 QStringLiteral("O'Brien"));
+        QCOMPARE(child<QLineEdit>(editor, "txtBillNo")->text(), QStringLiteral("2"));
+        QCOMPARE(child<QLineEdit>(editor, "txtCashier")->text(), QStringLiteral("O'Brien"));
         if (byCancel)
             click(editor, "cmdCancel");
         else
@@ -381,20 +359,16 @@ private slots:
     }
 
     void cancelClosesTheLog() {
-        TempShop shop;
-        auto db = shop.open();
-        QPointer<frmLog> log = openLog(*db);
+        QPointer<frmLog> log = openLog(db());
         click(log, "cmdCancel");
         deleteLaterNow();
         QVERIFY(!log);
     }
 
     void theWindowSpringsBackToItsMinimumSize() {
-        TempShop shop;
-        auto db = shop.open();
-        addSearchBills(*db);
-        frmLog* log = openLog(*db);
-        auto* filter = log->findChild<QGroupBox*>(QStringLiteral("grpFilter"));
+        addSearchBills(db());
+        frmLog* log = openLog(db());
+        auto* filter = child<QGroupBox>(log, "grpFilter");
         const int filterHeight = filter->height();
         const QSize listBefore = list(log)->size();
         const auto cornerGap = [log] {
@@ -429,11 +403,9 @@ private slots:
     void theLastBillIsReachedAndDeleted() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        TempShop shop;
-        auto db = shop.open();
-        addSampleBills(*db, 3000);
+        addSampleBills(db(), 3000);
         ScriptedMessageBoxes boxes;
-        frmLog* log = openLog(*db);
+        frmLog* log = openLog(db());
         QTableView* view = list(log);
         QCOMPARE(view->model()->rowCount(), 3000);
         view->setFocus();
@@ -448,8 +420,8 @@ private slots:
 
         boxes.answerNext(Answer::Yes);
         click(log, "cmdDelete");
-        QVERIFY(!bills::find(*db, 3000));
-        QVERIFY(bills::find(*db, 2999));
+        QVERIFY(!bills::find(db(), 3000));
+        QVERIFY(bills::find(db(), 2999));
         QCOMPARE(view->model()->rowCount(), 2999);
         // The cashier stays at the end of the book.
         QApplication::processEvents();
@@ -472,10 +444,8 @@ private slots:
     }
     void theScrollBarReachesTheLastBill() {
         QFETCH(bool, dragged);
-        TempShop shop;
-        auto db = shop.open();
-        addSampleBills(*db, 3000);
-        frmLog* log = openLog(*db);
+        addSampleBills(db(), 3000);
+        frmLog* log = openLog(db());
         QTableView* view = list(log);
         QScrollBar* bar = view->verticalScrollBar();
         QApplication::processEvents();
@@ -516,12 +486,10 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, value);
         QFETCH(QStringList, expected);
-        TempShop shop;
-        auto db = shop.open();
-        addSearchBills(*db);
+        addSearchBills(db());
         ScriptedMessageBoxes boxes;
-        frmLog* log = openLog(*db);
-        QWidget* field = log->findChild<QWidget*>(input);
+        frmLog* log = openLog(db());
+        QWidget* field = child(log, input);
         field->setFocus();
         if (auto* picker = qobject_cast<QDateEdit*>(field))
             picker->setDate(QDate::fromString(value, Qt::ISODate));
@@ -536,11 +504,9 @@ private slots:
     }
 
     void escapeClosesTheLogLikeCancel() {
-        TempShop shop;
-        auto db = shop.open();
-        addSearchBills(*db);
-        QPointer<frmLog> log = openLog(*db);
-        auto* field = log->findChild<QLineEdit*>(QStringLiteral("txtCustomer"));
+        addSearchBills(db());
+        QPointer<frmLog> log = openLog(db());
+        auto* field = child<QLineEdit>(log, "txtCustomer");
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("O'Neil"));
         QTest::keyClick(field, Qt::Key_Escape);
@@ -556,10 +522,8 @@ private slots:
     }
     void aNewListingShowsItsFirstBillNumber() {
         QFETCH(QString, searchButton);
-        TempShop shop;
-        auto db = shop.open();
-        addSampleBills(*db, 1000);
-        frmLog* log = openLog(*db);
+        addSampleBills(db(), 1000);
+        frmLog* log = openLog(db());
         QTableView* view = list(log);
         QApplication::processEvents();
         view->scrollToBottom();
@@ -567,7 +531,7 @@ private slots:
         across->setValue(across->maximum());
         QVERIFY(across->value() > 0);
         QVERIFY(view->rowAt(0) > 0);
-        log->findChild<QLineEdit*>(QStringLiteral("txtCashier"))->setText(QStringLiteral("admin"));
+        child<QLineEdit>(log, "txtCashier")->setText(QStringLiteral("admin"));
         click(log, qPrintable(searchButton));
         QApplication::processEvents();
         QCOMPARE(view->model()->rowCount(), 1000);
@@ -577,11 +541,9 @@ private slots:
     }
 
     void theDeskOpensTheLogThroughItsSeam() {
-        TempShop shop;
-        auto db = shop.open();
-        addSearchBills(*db);
-        frmQuillmere desk(*db, ShopSettings{});
-        QWidget* window = ChildWindows::transactionLog(*db, desk);
+        addSearchBills(db());
+        frmQuillmere desk(db(), ShopSettings{});
+        QWidget* window = ChildWindows::transactionLog(db(), desk);
         QVERIFY(qobject_cast<frmLog*>(window));
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(!window->parent());

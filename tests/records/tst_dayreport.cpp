@@ -8,7 +8,7 @@
 #include "store/DayTotals.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/TestEnvironment.h"
-#include "tests/support/WindowTesting.h"
+#include "tests/support/WindowTest.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -23,7 +23,7 @@ const char* const kValues[] = {"lblCustomers",    "lblPackageNetCharge", "lblPac
 const char* const kUnits[] = {"lblC1", "lblC2", "lblC3", "lblC4", "lblC5", "lblC6", "lblC7"};
 
 QLabel* label(QWidget* window, const char* name) {
-    return window->findChild<QLabel*>(QLatin1String(name));
+    return WindowTest::child<QLabel>(window, name);
 }
 
 QStringList values(QWidget* window) {
@@ -35,25 +35,20 @@ QStringList values(QWidget* window) {
 
 // Top of each widget, for checking the order of rows and rules.
 int top(QWidget* window, const char* name) {
-    return window->findChild<QWidget*>(QLatin1String(name))->geometry().top();
+    return WindowTest::child(window, name)->geometry().top();
 }
 } // namespace
 
-class DayReportTest : public QObject {
+class DayReportTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-    void cleanup() { deleteAllWindows(); }
-
     void aDayWithoutBillsShowsZeros() {
-        TempShop shop;
-        auto db = shop.open();
         // Yesterday's figures are never today's.
-        daytotals::addBill(*db, {QStringLiteral("2/29/24"), 1, 90, 9, 81, 5, 86, 4, 82});
+        daytotals::addBill(db(), {QStringLiteral("2/29/24"), 1, 90, 9, 81, 5, 86, 4, 82});
         FixedClock clock(QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
         ShopSettings settings;
         settings.currencyUnit = QStringLiteral("LKR");
-        auto* report = new frmStatus(*db, settings);
+        auto* report = new frmStatus(db(), settings);
         report->show();
         QCOMPARE(report->objectName(), QStringLiteral("frmStatus"));
         QCOMPARE(report->windowTitle(), QStringLiteral("Status"));
@@ -64,15 +59,13 @@ private slots:
     }
 
     void todaysTotalsAreShownAsStoredAndNotRefreshed() {
-        TempShop shop;
-        auto db = shop.open();
         const QString today = timetext::shortDateText(QDate(2024, 3, 1));
-        daytotals::addBill(*db, {today, 1, 90, 9, 81, 12.5, 93.5, 4.05, 89.45});
-        daytotals::addBill(*db, {today, 1, 30, 0, 30, 0, 30, 0, 30});
+        daytotals::addBill(db(), {today, 1, 90, 9, 81, 12.5, 93.5, 4.05, 89.45});
+        daytotals::addBill(db(), {today, 1, 30, 0, 30, 0, 30, 0, 30});
         FixedClock clock(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59)));
         ShopSettings settings;
         settings.currencyUnit = QStringLiteral("$");
-        auto* report = new frmStatus(*db, settings);
+        auto* report = new frmStatus(db(), settings);
         report->show();
         const QStringList expected = {"2", "120", "9", "111", "12.5", "123.5", "4.05", "119.45"};
         QCOMPARE(values(report), expected);
@@ -82,10 +75,10 @@ private slots:
         // Neither a later bill nor midnight changes an open report, not even when it is shown
         // and activated again, which is when a refresh would happen. Either would change it:
         // the day now holds three bills, and after midnight a new day holds none.
-        daytotals::addBill(*db, {today, 1, 60, 0, 60, 0, 60, 0, 60});
-        QCOMPARE(dayReport(*db, QDate(2024, 3, 1)).Customers, QStringLiteral("3"));
+        daytotals::addBill(db(), {today, 1, 60, 0, 60, 0, 60, 0, 60});
+        QCOMPARE(dayReport(db(), QDate(2024, 3, 1)).Customers, QStringLiteral("3"));
         clock.set(QDateTime(QDate(2024, 3, 2), QTime(0, 0, 1)));
-        QCOMPARE(dayReport(*db, ::today()).Customers, QStringLiteral("0"));
+        QCOMPARE(dayReport(db(), ::today()).Customers, QStringLiteral("0"));
         QCoreApplication::processEvents();
         report->hide();
         report->show();
@@ -98,9 +91,7 @@ private slots:
     }
 
     void captionsRulesAndNotesAreAsDesigned() {
-        TempShop shop;
-        auto db = shop.open();
-        auto* report = new frmStatus(*db, ShopSettings{});
+        auto* report = new frmStatus(db(), ShopSettings{});
         report->show();
         const QStringList captions = {"Total Customers",
                                       "Net Income from Packages",
@@ -112,8 +103,7 @@ private slots:
                                       "Final Sub Income"};
         for (int row = 0; row < 8; ++row) {
             const QString name = QLatin1String(kValues[row]) + QLatin1String("Caption");
-            QLabel* caption = report->findChild<QLabel*>(name);
-            QVERIFY2(caption, qPrintable(name));
+            QLabel* caption = child<QLabel>(report, name);
             QCOMPARE(caption->text(), captions[row]);
             QCOMPARE(caption->geometry().center().y(),
                      label(report, kValues[row])->geometry().center().y());
@@ -133,9 +123,7 @@ private slots:
         QCOMPARE(lines.size(), 4);
         const int under[] = {0, 3, 5, 6};
         for (int i = 0; i < 4; ++i) {
-            auto* line =
-                report->findChild<QFrame*>(QStringLiteral("lineAfterRow%1").arg(under[i] + 1));
-            QVERIFY(line);
+            auto* line = child<QFrame>(report, QStringLiteral("lineAfterRow%1").arg(under[i] + 1));
             QCOMPARE(line->frameShape(), QFrame::HLine);
             QVERIFY(line->geometry().top() > top(report, kValues[under[i]]));
             QVERIFY(line->geometry().bottom() < top(report, kValues[under[i] + 1]));
@@ -147,8 +135,7 @@ private slots:
             "Net Total = Total Income from Packages +  Other Purchases",
             "Final Sub Income = Net Total - Discounts for Bills"};
         for (int i = 0; i < 3; ++i) {
-            QLabel* note = report->findChild<QLabel*>(QStringLiteral("lblNote%1").arg(i + 1));
-            QVERIFY(note);
+            QLabel* note = child<QLabel>(report, QStringLiteral("lblNote%1").arg(i + 1));
             QCOMPARE(note->text(), QString::fromLatin1(notes[i]));
             QVERIFY(note->font().italic());
             QCOMPARE(note->font().pointSizeF(), 8.25);
@@ -159,10 +146,8 @@ private slots:
     }
 
     void theDeskOpensTheReportThroughItsSeam() {
-        TempShop shop;
-        auto db = shop.open();
-        frmQuillmere desk(*db, ShopSettings{});
-        QWidget* window = ChildWindows::report(*db, desk);
+        frmQuillmere desk(db(), ShopSettings{});
+        QWidget* window = ChildWindows::report(db(), desk);
         QVERIFY(qobject_cast<frmStatus*>(window));
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(!window->parent());

@@ -9,8 +9,8 @@
 #include "store/DayTotals.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 
 #include <QApplication>
@@ -31,7 +31,7 @@ const QString kQuestion = QStringLiteral("Are you sure you want to update this b
                                          "edit.)");
 
 QPushButton* button(QWidget* window, const char* name) {
-    return window->findChild<QPushButton*>(QLatin1String(name));
+    return WindowTest::child<QPushButton>(window, name);
 }
 
 void click(QWidget* window, const char* name) {
@@ -39,39 +39,32 @@ void click(QWidget* window, const char* name) {
 }
 
 QLineEdit* field(QWidget* window, const QString& name) {
-    return window->findChild<QLineEdit*>(name);
+    return WindowTest::child<QLineEdit>(window, name);
 }
 
 QTableView* list(QWidget* log) {
-    return log->findChild<QTableView*>(QStringLiteral("lisData"));
+    return WindowTest::child<QTableView>(log, "lisData");
 }
 
 void deleteLaterNow() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A shop of bills 55..59 (57 with its own values), today's totals holding them, the counter at 59.
-struct EditShop {
-    TempShop shop;
-    std::unique_ptr<Database> db = shop.open();
-
-    EditShop() {
-        billbatch::insert(*db, 5, [](qint64 i, BillRecord& r) {
-            r = sampleBill(55 + i, kToday);
-            if (r.BillNo == 57) {
-                r.CustomerName = QStringLiteral("O'Neil");
-                r.Cash = 80;
-                r.Balance = 3.05;
-                r.Reference = QStringLiteral("table 4");
-            }
-        });
-        for (int i = 0; i < 5; ++i)
-            daytotals::addBill(*db,
-                               {timetext::shortDateText(kToday), 1, 90, 9, 81, 0, 81, 4.05, 76.95});
-        counters::setBillNo(*db, 59);
-    }
-    QStringList bill(qint64 number) { return fieldsOf(*bills::find(*db, number)); }
-};
+// Bills 55..59 (57 with its own values), today's totals holding them, the counter at 59.
+void addEditBills(Database& db) {
+    billbatch::insert(db, 5, [](qint64 i, BillRecord& r) {
+        r = sampleBill(55 + i, kToday);
+        if (r.BillNo == 57) {
+            r.CustomerName = QStringLiteral("O'Neil");
+            r.Cash = 80;
+            r.Balance = 3.05;
+            r.Reference = QStringLiteral("table 4");
+        }
+    });
+    for (int i = 0; i < 5; ++i)
+        daytotals::addBill(db, {timetext::shortDateText(kToday), 1, 90, 9, 81, 0, 81, 4.05, 76.95});
+    counters::setBillNo(db, 59);
+}
 
 struct OpenEditor {
     frmLog* log = nullptr;
@@ -108,15 +101,16 @@ QString editDelete(QWidget* log) {
 }
 } // namespace
 
-class EditBillTest : public QObject {
+class EditBillTest : public WindowTest {
     Q_OBJECT
+
+    QStringList bill(qint64 number) { return fieldsOf(*bills::find(db(), number)); }
+
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-    void cleanup() { deleteAllWindows(); }
+    void init() { addEditBills(db()); }
 
     void showsTheHandedOverBill() {
-        EditShop shop;
-        OpenEditor open = editFromLog(*shop.db);
+        OpenEditor open = editFromLog(db());
         QVERIFY(open.editor);
         QCOMPARE(open.editor->objectName(), QStringLiteral("frmEditBill"));
         QCOMPARE(open.editor->windowTitle(), QStringLiteral("Edit Bill - Bill No : 57"));
@@ -138,11 +132,10 @@ private slots:
     }
 
     void updateAnsweredYesStoresOnlyThatBill() {
-        EditShop shop;
-        const QStringList totals = dayTotalsOf(*shop.db, kToday);
-        const QStringList before56 = shop.bill(56), before58 = shop.bill(58);
-        QStringList expected = shop.bill(57);
-        OpenEditor open = editFromLog(*shop.db);
+        const QStringList totals = dayTotalsOf(db(), kToday);
+        const QStringList before56 = bill(56), before58 = bill(58);
+        QStringList expected = bill(57);
+        OpenEditor open = editFromLog(db());
         QVERIFY(open.editor);
         ScriptedMessageBoxes boxes;
         boxes.answerNext(Answer::Yes);
@@ -162,11 +155,11 @@ private slots:
         expected[18] = QStringLiteral("250");
         expected[11] = QStringLiteral("12.5");
         expected[2] = QStringLiteral("D'Arcy");
-        QCOMPARE(shop.bill(57), expected);
-        QCOMPARE(shop.bill(56), before56);
-        QCOMPARE(shop.bill(58), before58);
-        QCOMPARE(dayTotalsOf(*shop.db, kToday), totals);
-        QCOMPARE(counters::load(*shop.db)->BillNo, qint64(59));
+        QCOMPARE(bill(57), expected);
+        QCOMPARE(bill(56), before56);
+        QCOMPARE(bill(58), before58);
+        QCOMPARE(dayTotalsOf(db(), kToday), totals);
+        QCOMPARE(counters::load(db())->BillNo, qint64(59));
 
         deleteLaterNow();
         QVERIFY(!open.editor);
@@ -181,9 +174,8 @@ private slots:
     }
 
     void updateAnsweredNoClosesWithoutStoring() {
-        EditShop shop;
-        const QStringList before = shop.bill(57);
-        OpenEditor open = editFromLog(*shop.db);
+        const QStringList before = bill(57);
+        OpenEditor open = editFromLog(db());
         QVERIFY(open.editor);
         ScriptedMessageBoxes boxes;
         boxes.answerNext(Answer::No);
@@ -192,7 +184,7 @@ private slots:
         click(open.editor, "cmdUpdate");
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.last().text, kQuestion);
-        QCOMPARE(shop.bill(57), before);
+        QCOMPARE(bill(57), before);
         deleteLaterNow();
         QVERIFY(!open.editor);
         QVERIFY(open.log->isEnabled());
@@ -208,9 +200,8 @@ private slots:
     }
     void updateAnsweredCancelKeepsTheWindowAsTyped() {
         QFETCH(bool, byEnter);
-        EditShop shop;
-        const QStringList before = shop.bill(57);
-        OpenEditor open = editFromLog(*shop.db);
+        const QStringList before = bill(57);
+        OpenEditor open = editFromLog(db());
         QVERIFY(open.editor);
         ScriptedMessageBoxes boxes;
         boxes.answerNext(byEnter ? ScriptedMessageBoxes::Enter : Answer::Cancel);
@@ -225,7 +216,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.last().text, kQuestion);
         QCOMPARE(boxes.last().defaultButton, Answer::Cancel);
-        QCOMPARE(shop.bill(57), before);
+        QCOMPARE(bill(57), before);
         deleteLaterNow();
         QVERIFY(open.editor);
         QVERIFY(open.editor->isVisible());
@@ -241,9 +232,8 @@ private slots:
     }
     void cancelOrEscapeClosesWithoutStoring() {
         QFETCH(bool, escape);
-        EditShop shop;
-        const QStringList before = shop.bill(57);
-        OpenEditor open = editFromLog(*shop.db);
+        const QStringList before = bill(57);
+        OpenEditor open = editFromLog(db());
         QVERIFY(open.editor);
         ScriptedMessageBoxes boxes;
         auto* cash = field(open.editor, "txtCash");
@@ -256,14 +246,13 @@ private slots:
         deleteLaterNow();
         QVERIFY(!open.editor);
         QVERIFY(boxes.shown.isEmpty());
-        QCOMPARE(shop.bill(57), before);
+        QCOMPARE(bill(57), before);
         QVERIFY(open.log->isEnabled());
         QCOMPARE(editDelete(open.log), QStringLiteral("on"));
     }
 
     void emptyFieldsAreStoredAndShownWithTheirDefaults() {
-        EditShop shop;
-        OpenEditor open = editFromLog(*shop.db);
+        OpenEditor open = editFromLog(db());
         QVERIFY(open.editor);
         ScriptedMessageBoxes boxes;
         for (int f = 1; f < billedit::FieldCount; ++f)
@@ -277,7 +266,7 @@ private slots:
         });
         click(open.editor, "cmdUpdate");
 
-        const QStringList stored = shop.bill(57);
+        const QStringList stored = bill(57);
         QCOMPARE(stored,
                  QStringList({"57", "(None)", "CASH",   "(None)", "(None)", "(None)", "  ",
                               "0",  "(None)", "(None)", "(None)", "0",      "0",      "0",
@@ -310,9 +299,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        EditShop shop;
-        const QStringList before = shop.bill(57);
-        OpenEditor open = editFromLog(*shop.db);
+        const QStringList before = bill(57);
+        OpenEditor open = editFromLog(db());
         QVERIFY(open.editor);
         ScriptedMessageBoxes boxes;
         field(open.editor, "txtCustomerName")->setText(QStringLiteral("Changed"));
@@ -327,7 +315,7 @@ private slots:
         QCOMPARE(boxes.last().text, message);
         QCOMPARE(boxes.last().buttons, Buttons::Ok);
         QCOMPARE(QApplication::focusWidget(), field(open.editor, name));
-        QCOMPARE(shop.bill(57), before);
+        QCOMPARE(bill(57), before);
         QVERIFY(!stored);
         deleteLaterNow();
         QVERIFY(open.editor);

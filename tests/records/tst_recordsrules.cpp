@@ -3,18 +3,16 @@
 #include "store/Database.h"
 #include "store/DayTotals.h"
 #include "tests/support/RecordsFixtures.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/ShopTest.h"
 
 #include <QTest>
 #include <cmath>
 
 using namespace billedit;
 
-class RecordsRulesTest : public QObject {
+class RecordsRulesTest : public ShopTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-
     void amountIsTheNumberTheWholeTextDenotes_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("valid");
@@ -130,12 +128,10 @@ private slots:
     }
 
     void dayReportShowsTheDayOrZeros() {
-        TempShop shop;
-        auto db = shop.open();
-        daytotals::addBill(*db, {QStringLiteral("3/1/24"), 1, 90, 9, 81, 12.5, 93.5, 4.05, 89.45});
-        daytotals::addBill(*db, {QStringLiteral("3/1/24"), 1, 30, 0, 30, 0, 30, 0, 30});
+        daytotals::addBill(db(), {QStringLiteral("3/1/24"), 1, 90, 9, 81, 12.5, 93.5, 4.05, 89.45});
+        daytotals::addBill(db(), {QStringLiteral("3/1/24"), 1, 30, 0, 30, 0, 30, 0, 30});
 
-        const DayReport day = dayReport(*db, QDate(2024, 3, 1));
+        const DayReport day = dayReport(db(), QDate(2024, 3, 1));
         QCOMPARE(day.Customers, QStringLiteral("2"));
         QCOMPARE(day.PackageNetCharge, QStringLiteral("120"));
         QCOMPARE(day.PackageDiscount, QStringLiteral("9"));
@@ -145,7 +141,7 @@ private slots:
         QCOMPARE(day.Discount, QStringLiteral("4.05"));
         QCOMPARE(day.SubTotal, QStringLiteral("119.45"));
 
-        const DayReport next = dayReport(*db, QDate(2024, 3, 2));
+        const DayReport next = dayReport(db(), QDate(2024, 3, 2));
         for (const QString& figure :
              {next.Customers, next.PackageNetCharge, next.PackageDiscount, next.PackageTotal,
               next.OtherPurchases, next.NetTotal, next.Discount, next.SubTotal})

@@ -7,8 +7,7 @@
 #include "tests/support/PrintedReceipts.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/TestEnvironment.h"
-#include "tests/support/WindowTesting.h"
+#include "tests/support/WindowTest.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -17,47 +16,41 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-class ReprintTest : public QObject {
+class ReprintTest : public WindowTest {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        prepareTestProcess();
         QVERIFY2(!QPrinterInfo::defaultPrinter().isNull(),
                  "no default printer: run tests/setup-printer.sh (as root) to set up the "
                  "cups-pdf queue the receipt tests print to");
     }
-    void cleanup() { deleteAllWindows(); }
 
     // Fields changed but not stored are printed; the percentage comes from the two amounts.
     void printPrintsTheFieldsAsTheyStand() {
-        TempShop shop;
-        auto db = shop.open();
-        billbatch::insert(*db, 1, [](qint64, BillRecord& r) {
+        billbatch::insert(db(), 1, [](qint64, BillRecord& r) {
             r = sampleBill(57);
             r.Cash = 80;
             r.Balance = 3.05;
         });
         ShopSettings settings;
         settings.shopName = QStringLiteral("Corner Cafe");
-        const QStringList stored = fieldsOf(*bills::find(*db, 57));
+        const QStringList stored = fieldsOf(*bills::find(db(), 57));
         ScriptedMessageBoxes boxes;
 
-        QPointer<frmEditBill> editor = new frmEditBill(*db, settings);
+        QPointer<frmEditBill> editor = new frmEditBill(db(), settings);
         editor->show();
         editor->setBillNo(QStringLiteral("57"));
         const QString marker = QStringLiteral("Cust%1").arg(QRandomGenerator::global()->generate(),
                                                             8, 16, QChar(u'0'));
-        editor->findChild<QLineEdit*>(QStringLiteral("txtCustomerName"))->setText(marker);
-        editor->findChild<QLineEdit*>(QStringLiteral("txtPackageDiscount"))
-            ->setText(QStringLiteral("18"));
+        child<QLineEdit>(editor, "txtCustomerName")->setText(marker);
+        child<QLineEdit>(editor, "txtPackageDiscount")->setText(QStringLiteral("18"));
         const QSet<QString> before = printedPdfs();
-        QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("cmdPrint")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(editor, "cmdPrint"), Qt::LeftButton);
 
         QVERIFY2(boxes.shown.isEmpty(), qPrintable(boxes.lastText()));
         QVERIFY(editor);
         QVERIFY(editor->isVisible());
-        QCOMPARE(fieldsOf(*bills::find(*db, 57)), stored);
+        QCOMPARE(fieldsOf(*bills::find(db(), 57)), stored);
 
         const QStringList lines = waitForPrintedLines(before, marker);
         QVERIFY2(!lines.isEmpty(), "the receipt's PDF did not appear");

@@ -7,7 +7,7 @@
 #include "store/Database.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 
 #include <QApplication>
@@ -21,14 +21,12 @@
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
 
-class ReprintNoPrinterTest : public QObject {
+class ReprintNoPrinterTest : public WindowTest {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        prepareTestProcess();
         QVERIFY(QPrinterInfo::defaultPrinter().isNull());
     }
-    void cleanup() { deleteAllWindows(); }
 
     void theCashierIsToldOnlyThatNothingWasPrinted_data() {
         QTest::addColumn<QByteArray>("sabotage");
@@ -42,25 +40,23 @@ private slots:
         QFETCH(QByteArray, sabotage);
         QFETCH(QString, start);
         QFETCH(QString, end);
-        TempShop shop;
-        auto db = shop.open();
-        billbatch::insert(*db, 1, [](qint64, BillRecord& r) { r = sampleBill(57); });
-        const QStringList stored = fieldsOf(*bills::find(*db, 57));
+        billbatch::insert(db(), 1, [](qint64, BillRecord& r) { r = sampleBill(57); });
+        const QStringList stored = fieldsOf(*bills::find(db(), 57));
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
 
-        QPointer<frmEditBill> editor = new frmEditBill(*db, ShopSettings{});
+        QPointer<frmEditBill> editor = new frmEditBill(db(), ShopSettings{});
         editor->show();
         editor->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(editor));
         editor->setBillNo(QStringLiteral("57"));
-        auto* customer = editor->findChild<QLineEdit*>(QStringLiteral("txtCustomerName"));
+        auto* customer = child<QLineEdit>(editor, "txtCustomerName");
         customer->setFocus();
         customer->selectAll();
         QTest::keyClicks(customer, QStringLiteral("Unsaved"));
         if (!sabotage.isEmpty())
-            db->execute(sabotage.constData());
-        auto* print = editor->findChild<QPushButton*>(QStringLiteral("cmdPrint"));
+            db().execute(sabotage.constData());
+        auto* print = child<QPushButton>(editor, "cmdPrint");
         QTest::mouseClick(print, Qt::LeftButton);
 
         QCOMPARE(boxes.shown.size(), 1);
@@ -80,7 +76,7 @@ private slots:
         QVERIFY(editor);
         QVERIFY(editor->isVisible());
         QCOMPARE(customer->text(), QStringLiteral("Unsaved"));
-        QCOMPARE(fieldsOf(*bills::find(*db, 57)), stored);
+        QCOMPARE(fieldsOf(*bills::find(db(), 57)), stored);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 
 #include <QApplication>
@@ -72,25 +73,21 @@ void settle() {
 }
 } // namespace
 
-class DashboardTest : public QObject {
+class DashboardTest : public WindowTest {
     Q_OBJECT
 
     std::unique_ptr<FixedClock> clock;
-    std::unique_ptr<TempShop> shop;
-    std::unique_ptr<Database> db;
     std::unique_ptr<QTemporaryDir> folder;
     frmQuillmere* desk = nullptr;
     ShopSettings settings;
 
     void openDesk() {
-        desk = new frmQuillmere(*db, settings, folder->path());
+        desk = new frmQuillmere(db(), settings, folder->path());
         desk->show();
         desk->showLoggedIn(Session{QStringLiteral("Admin"), true});
         QApplication::setActiveWindow(desk);
     }
-    template <typename T = QWidget> T* find(const char* name) {
-        return requireChild<T>(desk, name);
-    }
+    template <typename T = QWidget> T* find(const char* name) { return child<T>(desk, name); }
     QString label(const char* name) { return find<QLabel>(name)->text(); }
     QListView* list() { return find<QListView>("lisNetUsers"); }
     QAbstractItemModel* model() { return list()->model(); }
@@ -109,15 +106,15 @@ class DashboardTest : public QObject {
     // counters and the shop's settings.
     QStringList stored() {
         QStringList rows;
-        for (const UsageRecord& u : usages::list(*db))
+        for (const UsageRecord& u : usages::list(db()))
             rows << QStringLiteral("usage %1 %2 %3").arg(u.ID).arg(u.CustomerName, u.ComputerNo);
-        for (const ComputerRecord& c : computers::list(*db))
+        for (const ComputerRecord& c : computers::list(db()))
             rows << QStringLiteral("computer %1 %2").arg(c.ComputerNo, c.ComputerStatus);
-        for (const PackageRecord& p : packages::list(*db))
+        for (const PackageRecord& p : packages::list(db()))
             rows << QStringLiteral("package %1").arg(p.PackageName);
-        const std::optional<CounterRecord> counter = counters::load(*db);
+        const std::optional<CounterRecord> counter = counters::load(db());
         rows << QStringLiteral("counters %1 %2").arg(counter->NowNo).arg(counter->BillNo);
-        rows << QStringLiteral("shop %1").arg(settings::load(*db)->Shopname);
+        rows << QStringLiteral("shop %1").arg(settings::load(db())->Shopname);
         return rows;
     }
 
@@ -157,7 +154,7 @@ class DashboardTest : public QObject {
         bill.EndTime = bill.BillTime;
         bill.Charge = bill.PackageCharge = bill.Total = bill.SubTotal = bill.Cash = subTotal;
         bill.OtherPurchases = QStringLiteral("12.25");
-        QCOMPARE(billsave::store(*db, bill, usageId, kDayText), billsave::Result::Saved);
+        QCOMPARE(billsave::store(db(), bill, usageId, kDayText), billsave::Result::Saved);
         desk->LoadUsers();
     }
     void writeIcon() {
@@ -167,24 +164,18 @@ class DashboardTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-
     void init() {
         clock = std::make_unique<FixedClock>(QDateTime(kDay, QTime(14, 5, 9)));
-        shop = std::make_unique<TempShop>();
-        db = shop->open();
         folder = std::make_unique<QTemporaryDir>();
         writeIcon();
         settings = ShopSettings{};
         settings.shopName = QStringLiteral("Corner Cafe");
         settings.currencyUnit = QStringLiteral("Rs");
-        fx::addPackage(*db, 1, QStringLiteral("1 Hour"));
+        fx::addPackage(db(), 1, QStringLiteral("1 Hour"));
     }
     void cleanup() {
-        deleteAllWindows();
+        WindowTest::cleanup();
         desk = nullptr;
-        db.reset();
-        shop.reset();
         folder.reset();
         clock.reset();
     }
@@ -221,11 +212,11 @@ private slots:
         QFETCH(double, income);
         for (int i = 1; i <= running; ++i) {
             const QString pc = QStringLiteral("PC-%1").arg(i);
-            fx::addComputer(*db, pc, QStringLiteral("0"));
-            fx::addUsage(*db, usage(i, QStringLiteral("CASH"), pc));
+            fx::addComputer(db(), pc, QStringLiteral("0"));
+            fx::addUsage(db(), usage(i, QStringLiteral("CASH"), pc));
         }
         if (!statusDate.isEmpty())
-            fx::addDayTotals(*db, statusDate, customers, other, income);
+            fx::addDayTotals(db(), statusDate, customers, other, income);
         ScriptedMessageBoxes boxes;
         openDesk();
 
@@ -246,8 +237,8 @@ private slots:
     void tenCheckoutsMoveNothing() {
         for (int i = 1; i <= 10; ++i) {
             const QString pc = QStringLiteral("PC-%1").arg(i);
-            fx::addComputer(*db, pc, QStringLiteral("0"));
-            fx::addUsage(*db, usage(i, QStringLiteral("CASH"), pc));
+            fx::addComputer(db(), pc, QStringLiteral("0"));
+            fx::addUsage(db(), usage(i, QStringLiteral("CASH"), pc));
         }
         openDesk();
         desk->resize(1000, 640);
@@ -295,7 +286,7 @@ private slots:
         ShopSettings renamed = desk->shopSettings();
         renamed.currencyUnit = unit;
         desk->applySettings(renamed);
-        fx::addDayTotals(*db, kDayText, customers, 0, income);
+        fx::addDayTotals(db(), kDayText, customers, 0, income);
         desk->LoadUsers();
         QCOMPARE(deskGeometry(), before);
         figuresInsideThePanel();
@@ -346,8 +337,8 @@ private slots:
     // The date label keeps the day the desk opened; the clock and the totals follow the new day.
     void afterMidnightTheDateStaysAndTotalsMoveOn() {
         clock->set(QDateTime(kDay, QTime(23, 59, 59)));
-        fx::addDayTotals(*db, kDayText, 7, 2, 700);
-        fx::addDayTotals(*db, QStringLiteral("3/16/24"), 1, 0, 60);
+        fx::addDayTotals(db(), kDayText, 7, 2, 700);
+        fx::addDayTotals(db(), QStringLiteral("3/16/24"), 1, 0, 60);
         openDesk();
         QCOMPARE(label("lblAllSales"), QStringLiteral("7"));
 
@@ -363,11 +354,11 @@ private slots:
     }
 
     void listShowsEachUsageAsTypedInNumberOrder() {
-        fx::addUsage(*db, usage(12, QStringLiteral("Zoe"), QStringLiteral("PC-03"),
+        fx::addUsage(db(), usage(12, QStringLiteral("Zoe"), QStringLiteral("PC-03"),
                                 QStringLiteral("Night"), QStringLiteral("9:00:00 PM")));
-        fx::addUsage(*db, usage(3, QStringLiteral("O'Neil <b>&amp;"), QStringLiteral("007"),
+        fx::addUsage(db(), usage(3, QStringLiteral("O'Neil <b>&amp;"), QStringLiteral("007"),
                                 QStringLiteral("1 Hour"), QStringLiteral("1:15:00 PM")));
-        fx::addUsage(*db,
+        fx::addUsage(db(),
                      usage(7, QStringLiteral("  Ann \"A\" </TextBlock>"), QStringLiteral("PC'2"),
                            QStringLiteral("Day <Pass>"), QStringLiteral("2:00:00 PM")));
         openDesk();
@@ -402,7 +393,7 @@ private slots:
         if (!withIcon)
             QVERIFY(QFile::remove(QDir(folder->path()).filePath(QStringLiteral("ComIcon.png"))));
         const QString name = QStringLiteral("O'Neil <b>&amp;");
-        fx::addUsage(*db, usage(1, name, QStringLiteral("PC-01"), QStringLiteral("1 Hour")));
+        fx::addUsage(db(), usage(1, name, QStringLiteral("PC-01"), QStringLiteral("1 Hour")));
         openDesk();
 
         const QModelIndex index = model()->index(0, 0);
@@ -472,7 +463,7 @@ private slots:
     void longNameIsCutShortNotTheComputer() {
         const QString name =
             QStringLiteral("Bartholomew <b>Fitzgerald</b> & Montgomery-Wolstenholme the Third");
-        fx::addUsage(*db, usage(1, name, QStringLiteral("PC-07"), QStringLiteral("1 Hour"),
+        fx::addUsage(db(), usage(1, name, QStringLiteral("PC-07"), QStringLiteral("1 Hour"),
                                 QStringLiteral("11:45:00 PM")));
         openDesk();
         desk->resize(1000, 640);
@@ -532,8 +523,8 @@ private slots:
     }
 
     void choosingAnEntryEnablesCheckoutAndCancel() {
-        fx::addUsage(*db, usage(1, QStringLiteral("CASH"), QStringLiteral("PC-01")));
-        fx::addUsage(*db, usage(2, QStringLiteral("Kim"), QStringLiteral("PC-02")));
+        fx::addUsage(db(), usage(1, QStringLiteral("CASH"), QStringLiteral("PC-01")));
+        fx::addUsage(db(), usage(2, QStringLiteral("Kim"), QStringLiteral("PC-02")));
         openDesk();
         QVERIFY(!find("cmdCheckout")->isEnabled());
         choose(1);
@@ -582,11 +573,11 @@ private slots:
         QFETCH(Reply, answer);
         QFETCH(QString, usageComputer);
         QFETCH(bool, cancelled);
-        fx::addComputer(*db, QStringLiteral("PC-01"), QStringLiteral("0"));
-        fx::addComputer(*db, QStringLiteral("PC-02"), QStringLiteral("0"));
-        fx::addUsage(*db, usage(4, QStringLiteral("Kim"), QStringLiteral("PC-02")));
-        fx::addUsage(*db, usage(5, QStringLiteral("O'Neil"), usageComputer));
-        fx::setNowNo(*db, 5);
+        fx::addComputer(db(), QStringLiteral("PC-01"), QStringLiteral("0"));
+        fx::addComputer(db(), QStringLiteral("PC-02"), QStringLiteral("0"));
+        fx::addUsage(db(), usage(4, QStringLiteral("Kim"), QStringLiteral("PC-02")));
+        fx::addUsage(db(), usage(5, QStringLiteral("O'Neil"), usageComputer));
+        fx::setNowNo(db(), 5);
         ScriptedMessageBoxes boxes;
         openDesk();
         choose(1);
@@ -600,11 +591,11 @@ private slots:
         QCOMPARE(boxes.last().defaultButton, Answer::No);
         QCOMPARE(boxes.last().text,
                  QStringLiteral("Are you sure do you want to cancel this bill?"));
-        QCOMPARE(fx::usages(*db).size(), cancelled ? 1 : 2);
-        QCOMPARE(fx::usages(*db).first().ID, qint64(4));
-        QTEST(fx::computerStatus(*db, QStringLiteral("PC-01")), "statusAfter");
-        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-02")), QStringLiteral("0"));
-        QCOMPARE(fx::nowNo(*db), qint64(5));
+        QCOMPARE(fx::usages(db()).size(), cancelled ? 1 : 2);
+        QCOMPARE(fx::usages(db()).first().ID, qint64(4));
+        QTEST(fx::computerStatus(db(), QStringLiteral("PC-01")), "statusAfter");
+        QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-02")), QStringLiteral("0"));
+        QCOMPARE(fx::nowNo(db()), qint64(5));
         QCOMPARE(listedIds(), cancelled ? QList<qint64>({4}) : QList<qint64>({4, 5}));
         QCOMPARE(label("lblCustomersIn"), cancelled ? QStringLiteral("1") : QStringLiteral("2"));
         QCOMPARE(find("cmdCancel")->isEnabled(), !cancelled);
@@ -612,9 +603,9 @@ private slots:
     }
 
     void cancelIsAllOrNothing() {
-        fx::addComputer(*db, QStringLiteral("PC-01"), QStringLiteral("0"));
-        fx::addUsage(*db, usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
-        fx::refuseComputerUpdates(*db);
+        fx::addComputer(db(), QStringLiteral("PC-01"), QStringLiteral("0"));
+        fx::addUsage(db(), usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
+        fx::refuseComputerUpdates(db());
         ScriptedMessageBoxes boxes;
         openDesk();
         choose(0);
@@ -623,42 +614,42 @@ private slots:
         QCOMPARE(boxes.last().icon, Icon::Critical);
         QVERIFY(boxes.last().text.startsWith(
             QStringLiteral("The usage could not be cancelled; nothing was changed.\n")));
-        QCOMPARE(fx::usages(*db).size(), 1);
-        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-01")), QStringLiteral("0"));
+        QCOMPARE(fx::usages(db()).size(), 1);
+        QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-01")), QStringLiteral("0"));
         QCOMPARE(listedIds(), QList<qint64>{1});
     }
 
     void cancelOfAVanishedUsageDoesNothing() {
-        fx::addComputer(*db, QStringLiteral("PC-01"), QStringLiteral("0"));
-        fx::addUsage(*db, usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
+        fx::addComputer(db(), QStringLiteral("PC-01"), QStringLiteral("0"));
+        fx::addUsage(db(), usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
         ScriptedMessageBoxes boxes;
         openDesk();
         choose(0);
-        QCOMPARE(usages::remove(*db, 1), 1);
+        QCOMPARE(usages::remove(db(), 1), 1);
         click("cmdCancel");
         QCOMPARE(boxes.shown.size(), 1);
-        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-01")), QStringLiteral("0"));
+        QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-01")), QStringLiteral("0"));
         QCOMPARE(listedIds(), QList<qint64>{1});
     }
 
     void checkoutHandsTheChosenUsageOver() {
-        fx::addComputer(*db, QStringLiteral("PC-01"), QStringLiteral("0"));
-        fx::addComputer(*db, QStringLiteral("PC-02"), QStringLiteral("0"));
-        fx::addUsage(*db, usage(8, QStringLiteral("Kim"), QStringLiteral("PC-01")));
-        fx::addUsage(*db, usage(9, QStringLiteral("O'Neil <b>"), QStringLiteral("PC-02"),
+        fx::addComputer(db(), QStringLiteral("PC-01"), QStringLiteral("0"));
+        fx::addComputer(db(), QStringLiteral("PC-02"), QStringLiteral("0"));
+        fx::addUsage(db(), usage(8, QStringLiteral("Kim"), QStringLiteral("PC-01")));
+        fx::addUsage(db(), usage(9, QStringLiteral("O'Neil <b>"), QStringLiteral("PC-02"),
                                 QStringLiteral("1 Hour"), QStringLiteral("1:30:00 PM")));
         ScriptedMessageBoxes boxes;
         openDesk();
         choose(1);
         const QList<QWidget*> before = visibleWindows<QWidget>();
         click("cmdCheckout");
-        QCOMPARE(fx::usages(*db).size(), 2);
+        QCOMPARE(fx::usages(db()).size(), 2);
 
         const QList<QWidget*> opened = newWindows(before);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first()->objectName(), QStringLiteral("frmCheckout"));
         const auto shown = [&opened](const char* name) {
-            return requireChild<QLineEdit>(opened.first(), name)->text();
+            return child<QLineEdit>(opened.first(), name)->text();
         };
         QCOMPARE(shown("txtCashier"), QStringLiteral("Admin"));
         QCOMPARE(shown("txtCustomerName"), QStringLiteral("O'Neil <b>"));
@@ -674,11 +665,11 @@ private slots:
     }
 
     void checkoutOfAVanishedUsageDoesNothing() {
-        fx::addUsage(*db, usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
+        fx::addUsage(db(), usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
         ScriptedMessageBoxes boxes;
         openDesk();
         choose(0);
-        QCOMPARE(usages::remove(*db, 1), 1);
+        QCOMPARE(usages::remove(db(), 1), 1);
         const QList<QWidget*> before = visibleWindows<QWidget>();
         click("cmdCheckout");
         QVERIFY(newWindows(before).isEmpty());
@@ -767,9 +758,9 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, window);
         if (!package)
-            QVERIFY(packages::remove(*db, QStringLiteral("1 Hour")) == 1);
+            QVERIFY(packages::remove(db(), QStringLiteral("1 Hour")) == 1);
         for (int i = 0; i < computerStates.size(); ++i)
-            fx::addComputer(*db, QStringLiteral("PC-%1").arg(i + 1), computerStates[i]);
+            fx::addComputer(db(), QStringLiteral("PC-%1").arg(i + 1), computerStates[i]);
         ScriptedMessageBoxes boxes;
         openDesk();
         const QList<QWidget*> before = visibleWindows<QWidget>();
@@ -800,10 +791,10 @@ private slots:
     void longListsAreReadPageByPage() {
         const int total = UsageListModel::kPageSize * 2 + 5;
         {
-            Transaction transaction(*db);
+            Transaction transaction(db());
             for (int i = 1; i <= total; ++i)
                 fx::addUsage(
-                    *db, usage(i, QStringLiteral("C%1").arg(i), QStringLiteral("PC-%1").arg(i)));
+                    db(), usage(i, QStringLiteral("C%1").arg(i), QStringLiteral("PC-%1").arg(i)));
             transaction.commit();
         }
         openDesk();
@@ -840,10 +831,10 @@ private slots:
         QFETCH(QString, trigger);
         QFETCH(QString, window);
         QFETCH(bool, choosesUsage);
-        fx::addComputer(*db, QStringLiteral("PC-01"), QStringLiteral("0"));
-        fx::addComputer(*db, QStringLiteral("PC-02"));
-        fx::addUsage(*db, usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
-        fx::setNowNo(*db, 1);
+        fx::addComputer(db(), QStringLiteral("PC-01"), QStringLiteral("0"));
+        fx::addComputer(db(), QStringLiteral("PC-02"));
+        fx::addUsage(db(), usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
+        fx::setNowNo(db(), 1);
         ScriptedMessageBoxes boxes;
         openDesk();
         if (choosesUsage)

@@ -9,8 +9,8 @@
 #include "store/Statement.h"
 #include "store/Users.h"
 #include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 
 #include <QApplication>
@@ -33,12 +33,12 @@ void fill(QWidget* window, const QString& skip = QString()) {
                                 "LKR",         "Owner",   "Pa55 word", "owner@example.com"};
     for (int i = 0; i < 8; ++i) {
         if (QLatin1String(kFields[i]) != skip)
-            QTest::keyClicks(window->findChild<QLineEdit*>(QLatin1String(kFields[i])), values[i]);
+            QTest::keyClicks(WindowTest::child<QLineEdit>(window, kFields[i]), values[i]);
     }
 }
 
 void click(QWidget* window, const char* button) {
-    QTest::mouseClick(window->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+    QTest::mouseClick(WindowTest::child<QPushButton>(window, button), Qt::LeftButton);
 }
 
 QByteArray digest(const QString& path) {
@@ -48,12 +48,9 @@ QByteArray digest(const QString& path) {
 }
 } // namespace
 
-class FirstRunTest : public QObject {
+class FirstRunTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-    void cleanup() { deleteAllWindows(); }
-
     void anyEmptyFieldIsRefused_data() {
         QTest::addColumn<QString>("empty");
         for (const char* field : kFields)
@@ -61,10 +58,8 @@ private slots:
     }
     void anyEmptyFieldIsRefused() {
         QFETCH(QString, empty);
-        TempShop shop;
-        auto db = shop.open();
         ScriptedMessageBoxes boxes;
-        auto* first = new frmFirst(*db, shop.dir());
+        auto* first = new frmFirst(db(), shop().dir());
         first->show();
         fill(first, empty);
         click(first, "cmdNext");
@@ -73,43 +68,40 @@ private slots:
         QCOMPARE(boxes.last().icon, Icon::Exclamation);
         QCOMPARE(boxes.last().text, QStringLiteral("Please fill all field(s) correctly!"));
         QVERIFY(first->isVisible());
-        QCOMPARE(first->findChild<QLineEdit*>(QStringLiteral("txtShopName"))->text().isEmpty(),
+        QCOMPARE(child<QLineEdit>(first, "txtShopName")->text().isEmpty(),
                  empty == QLatin1String("txtShopName"));
-        QCOMPARE(settings::load(*db)->Firsttime, QStringLiteral("1"));
-        QVERIFY(!users::find(*db, QStringLiteral("Owner")));
+        QCOMPARE(settings::load(db())->Firsttime, QStringLiteral("1"));
+        QVERIFY(!users::find(db(), QStringLiteral("Owner")));
     }
 
     // Enter in any field is Next, checks and all; Escape throws nothing away.
     void enterIsNextAndEscapeKeepsTheWindow() {
-        TempShop shop;
-        auto db = shop.open();
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        auto* first = new frmFirst(*db, shop.dir());
+        auto* first = new frmFirst(db(), shop().dir());
         first->show();
         fill(first, QStringLiteral("txtEmail"));
-        auto* email = first->findChild<QLineEdit*>(QStringLiteral("txtEmail"));
+        auto* email = child<QLineEdit>(first, "txtEmail");
         QTest::keyClick(email, Qt::Key_Escape);
         QCOMPARE(ends.count, 0);
         QVERIFY(first->isVisible());
         QTest::keyClick(email, Qt::Key_Return);
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.last().text, QStringLiteral("Please fill all field(s) correctly!"));
-        QCOMPARE(settings::load(*db)->Firsttime, QStringLiteral("1"));
+        QCOMPARE(settings::load(db())->Firsttime, QStringLiteral("1"));
         QTest::keyClicks(email, QStringLiteral("owner@example.com"));
-        QTest::keyClick(first->findChild<QLineEdit*>(QStringLiteral("txtShopName")), Qt::Key_Enter);
+        QTest::keyClick(child<QLineEdit>(first, "txtShopName"), Qt::Key_Enter);
         QCOMPARE(boxes.shown.size(), 1);
-        QCOMPARE(settings::load(*db)->Firsttime, QStringLiteral("0"));
-        QVERIFY(users::find(*db, QStringLiteral("Owner")));
+        QCOMPARE(settings::load(db())->Firsttime, QStringLiteral("0"));
+        QVERIFY(users::find(db(), QStringLiteral("Owner")));
     }
 
     // From a fresh file to the new administrator at the desk, then a restart without setup.
     void setupThenLoginAsTheNewAdministrator() {
-        TempShop shop;
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
         {
-            StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+            StartUp startUp(shop().dir(), shop().dir() + QStringLiteral(".lock"));
             QVERIFY(startUp.Main());
             frmFirst* first = visibleWindow<frmFirst>();
             QVERIFY(first);
@@ -121,8 +113,8 @@ private slots:
             frmSplash* splash = visibleWindow<frmSplash>();
             QVERIFY(splash);
 
-            auto db = shop.open();
-            const SettingsRecord stored = *settings::load(*db);
+            auto written = shop().open();
+            const SettingsRecord stored = *settings::load(*written);
             QCOMPARE(stored.Shopname, QStringLiteral("Corner Cafe"));
             QCOMPARE(stored.TP, QStringLiteral("011 555"));
             QCOMPARE(stored.Address1, QStringLiteral("1 Main St"));
@@ -130,7 +122,7 @@ private slots:
             QCOMPARE(stored.CurrencyUnit, QStringLiteral("LKR"));
             QCOMPARE(stored.Firsttime, QStringLiteral("0"));
             QCOMPARE(stored.RoundPrice, 2.0);
-            const UserRecord admin = *users::find(*db, QStringLiteral("Owner"));
+            const UserRecord admin = *users::find(*written, QStringLiteral("Owner"));
             QCOMPARE(admin.SuperAdmin, QStringLiteral("1"));
             QCOMPARE(admin.Email, QStringLiteral("owner@example.com"));
             QVERIFY(!admin.Password.contains(QStringLiteral("Pa55 word")));
@@ -148,17 +140,15 @@ private slots:
             QCOMPARE(mainWindow->shopSettings().roundPlaces, 2);
             frmLogin* login = visibleWindow<frmLogin>();
             QVERIFY(login);
-            QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtUsername")),
-                             QStringLiteral("owner"));
-            QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtPassword")),
-                             QStringLiteral("Pa55 word"));
+            QTest::keyClicks(child<QLineEdit>(login, "txtUsername"), QStringLiteral("owner"));
+            QTest::keyClicks(child<QLineEdit>(login, "txtPassword"), QStringLiteral("Pa55 word"));
             click(login, "cmdLogin");
             QVERIFY(boxes.shown.isEmpty());
             QVERIFY(mainWindow->isEnabled());
-            QVERIFY(mainWindow->findChild<QLabel*>(QStringLiteral("lblManageUsers"))->isVisible());
+            QVERIFY(child<QLabel>(mainWindow, "lblManageUsers")->isVisible());
             deleteAllWindows();
         }
-        StartUp again(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+        StartUp again(shop().dir(), shop().dir() + QStringLiteral(".lock"));
         QVERIFY(again.Main());
         QVERIFY(visibleWindow<frmSplash>());
         QVERIFY(!visibleWindow<frmFirst>());
@@ -168,13 +158,11 @@ private slots:
     // The header picture across the top, and one label column for all three groups: every field
     // starts and ends on the same lines, the e-mail note under its field, at any window width.
     void headerPictureAndFieldsThatLineUp() {
-        TempShop shop;
-        auto db = shop.open();
-        auto* first = new frmFirst(*db, shop.dir());
+        auto* first = new frmFirst(db(), shop().dir());
         first->show();
         QCoreApplication::processEvents();
 
-        auto* header = requireChild<QLabel>(first, "imgHeader");
+        auto* header = child<QLabel>(first, "imgHeader");
         const QImage picture = header->pixmap().toImage();
         QCOMPARE(picture.size(), QSize(520, 100));
         QCOMPARE(picture.pixelColor(4, 4), QColor(0x0b, 0x3d, 0x91));
@@ -186,7 +174,7 @@ private slots:
             first->resize(width, first->height());
             QCoreApplication::processEvents();
             const auto span = [first](const char* name) {
-                const QWidget* w = requireChild(first, name);
+                const QWidget* w = child(first, name);
                 return std::pair(w->mapTo(first, QPoint(0, 0)).x(), w->width());
             };
             const auto field = span("txtShopName");
@@ -203,11 +191,9 @@ private slots:
     }
 
     void passwordShowsAStarPerCharacter() {
-        TempShop shop;
-        auto db = shop.open();
-        auto* first = new frmFirst(*db, shop.dir());
+        auto* first = new frmFirst(db(), shop().dir());
         first->show();
-        auto* password = first->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+        auto* password = child<QLineEdit>(first, "txtPassword");
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QCOMPARE(
             password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
@@ -218,27 +204,23 @@ private slots:
     }
 
     void blanksCountAsFilled() {
-        TempShop shop;
-        auto db = shop.open();
         ScriptedMessageBoxes boxes;
-        auto* first = new frmFirst(*db, shop.dir());
+        auto* first = new frmFirst(db(), shop().dir());
         first->show();
         fill(first, QStringLiteral("txtTP"));
-        QTest::keyClicks(first->findChild<QLineEdit*>(QStringLiteral("txtTP")),
-                         QStringLiteral(" "));
+        QTest::keyClicks(child<QLineEdit>(first, "txtTP"), QStringLiteral(" "));
         click(first, "cmdNext");
         QVERIFY(boxes.shown.isEmpty());
-        QCOMPARE(settings::load(*db)->TP, QStringLiteral(" "));
+        QCOMPARE(settings::load(db())->TP, QStringLiteral(" "));
     }
 
     void cancelEndsAndStoresNothing() {
-        TempShop shop;
-        const QByteArray before = digest(shop.databasePath());
+        const QByteArray before = digest(shop().databasePath());
         {
-            auto db = shop.open();
+            auto connection = shop().open();
             ScriptedMessageBoxes boxes;
             EndRecorder ends;
-            auto* first = new frmFirst(*db, shop.dir());
+            auto* first = new frmFirst(*connection, shop().dir());
             first->show();
             fill(first);
             click(first, "cmdCancel");
@@ -246,18 +228,16 @@ private slots:
             QVERIFY(boxes.shown.isEmpty());
             deleteAllWindows();
         }
-        QCOMPARE(digest(shop.databasePath()), before);
+        QCOMPARE(digest(shop().databasePath()), before);
     }
 
     // A failed administrator insert must not leave a setup marked done without an administrator.
     void failedAdministratorInsertStoresNothing() {
-        TempShop shop;
-        auto db = shop.open();
         users::insert(
-            *db, {QStringLiteral("OWNER"), QStringLiteral("x"), QString(), QStringLiteral("0")});
+            db(), {QStringLiteral("OWNER"), QStringLiteral("x"), QString(), QStringLiteral("0")});
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        auto* first = new frmFirst(*db, shop.dir());
+        auto* first = new frmFirst(db(), shop().dir());
         first->show();
         fill(first);
         click(first, "cmdNext");
@@ -265,19 +245,17 @@ private slots:
         QCOMPARE(boxes.last().icon, Icon::Critical);
         QVERIFY(first->isVisible());
         QVERIFY(!visibleWindow<frmSplash>());
-        const SettingsRecord stored = *settings::load(*db);
+        const SettingsRecord stored = *settings::load(db());
         QCOMPARE(stored.Firsttime, QStringLiteral("1"));
         QCOMPARE(stored.Shopname, QStringLiteral("Internet Cafe"));
         QCOMPARE(ends.count, 0);
     }
 
     void missingSettingsRecordEnds() {
-        TempShop shop;
-        auto db = shop.open();
-        db->execute("DELETE FROM tblSettings");
+        db().execute("DELETE FROM tblSettings");
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        auto* first = new frmFirst(*db, shop.dir());
+        auto* first = new frmFirst(db(), shop().dir());
         first->show();
         fill(first);
         click(first, "cmdNext");
@@ -286,7 +264,7 @@ private slots:
         QCOMPARE(boxes.last().text,
                  QStringLiteral("System Error! Error Code = ZRQKelno1#0003. Visit "
                                 "'https://support.brackwell-lab.example' for more information."));
-        QVERIFY(!users::find(*db, QStringLiteral("Owner")));
+        QVERIFY(!users::find(db(), QStringLiteral("Owner")));
     }
 };
 

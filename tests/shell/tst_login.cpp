@@ -8,8 +8,8 @@
 #include "store/Users.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 
 #include <QApplication>
@@ -24,63 +24,50 @@
 using MessageBoxes::Answer;
 using MessageBoxes::Icon;
 
-class LoginTest : public QObject {
+class LoginTest : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<TempShop> shop;
-    std::unique_ptr<Database> db;
     frmQuillmere* mainWindow = nullptr;
     frmLogin* login = nullptr;
 
     void typeAndLogin(const QString& name, const QString& pass) {
-        auto* user = login->findChild<QLineEdit*>(QStringLiteral("txtUsername"));
-        auto* password = login->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+        auto* user = child<QLineEdit>(login, "txtUsername");
+        auto* password = child<QLineEdit>(login, "txtPassword");
         user->clear();
         password->clear();
         QTest::keyClicks(user, name);
         QTest::keyClicks(password, pass);
-        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdLogin")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(login, "cmdLogin"), Qt::LeftButton);
     }
     QString mainLabel(const char* name) {
-        return mainWindow->findChild<QLabel*>(QLatin1String(name))->text();
+        return child<QLabel>(mainWindow, name)->text();
     }
     bool mainLabelShown(const char* name) {
-        return mainWindow->findChild<QLabel*>(QLatin1String(name))->isVisible();
+        return child<QLabel>(mainWindow, name)->isVisible();
     }
     void clickLogout() {
-        QTest::mouseClick(mainWindow->findChild<QLabel*>(QStringLiteral("lblLogout")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QLabel>(mainWindow, "lblLogout"), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
     QStringList storedBills() {
         QStringList rows;
         for (qint64 billNo = 1; billNo <= 2; ++billNo)
-            rows << fieldsOf(bills::find(*db, billNo).value()).join(QLatin1Char('|'));
+            rows << fieldsOf(bills::find(db(), billNo).value()).join(QLatin1Char('|'));
         return rows;
     }
 
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-
     void init() {
-        shop = std::make_unique<TempShop>();
-        db = shop->open();
-        users::insert(*db, {QStringLiteral("Admin"), password::hash(QStringLiteral("Secret1")),
+        users::insert(db(), {QStringLiteral("Admin"), password::hash(QStringLiteral("Secret1")),
                             QStringLiteral("admin@example.com"), QStringLiteral("1")});
-        users::insert(*db, {QStringLiteral("Kim"), password::hash(QStringLiteral("pass")),
+        users::insert(db(), {QStringLiteral("Kim"), password::hash(QStringLiteral("pass")),
                             QStringLiteral("(None)"), QStringLiteral("0")});
-        mainWindow = new frmQuillmere(*db, ShopSettings{});
+        mainWindow = new frmQuillmere(db(), ShopSettings{});
         mainWindow->show();
         mainWindow->askForLogin();
         login = visibleWindow<frmLogin>();
         QApplication::setActiveWindow(login);
-    }
-    void cleanup() {
-        deleteAllWindows();
-        db.reset();
-        shop.reset();
     }
 
     void refusedLoginsSayWhyAndKeepTheFields_data() {
@@ -116,8 +103,8 @@ private slots:
         QCOMPARE(boxes.last().icon, Icon::Exclamation);
         QCOMPARE(boxes.last().text, message);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-        QCOMPARE(login->findChild<QLineEdit*>(QStringLiteral("txtUsername"))->text(), name);
-        QCOMPARE(login->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->text(), pass);
+        QCOMPARE(child<QLineEdit>(login, "txtUsername")->text(), name);
+        QCOMPARE(child<QLineEdit>(login, "txtPassword")->text(), pass);
         QVERIFY(login->isVisible());
         QVERIFY(!mainWindow->isEnabled());
         QCOMPARE(mainWindow->session(), Session{});
@@ -156,7 +143,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         typeAndLogin(QStringLiteral("Admin"), QStringLiteral("Secret1"));
         QCoreApplication::processEvents();
-        auto* logout = mainWindow->findChild<QLabel*>(QStringLiteral("lblLogout"));
+        auto* logout = child<QLabel>(mainWindow, "lblLogout");
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QCoreApplication::sendEvent(logout, &enter);
         QVERIFY(logout->font().underline());
@@ -166,13 +153,13 @@ private slots:
         QCOMPARE(mainLabel("lblUser"), QStringLiteral("Logged In : (None)"));
         QVERIFY(!mainLabelShown("lblSettings"));
         QVERIFY(!mainLabelShown("lblManageUsers"));
-        QVERIFY(!mainWindow->findChild<QLabel*>(QStringLiteral("lblLogout"))->font().underline());
+        QVERIFY(!child<QLabel>(mainWindow, "lblLogout")->font().underline());
         QCOMPARE(mainWindow->session(), Session{});
         login = visibleWindow<frmLogin>();
         QVERIFY(login);
         QVERIFY(login->isEnabled());
-        QVERIFY(login->findChild<QLineEdit*>(QStringLiteral("txtUsername"))->text().isEmpty());
-        QVERIFY(login->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->text().isEmpty());
+        QVERIFY(child<QLineEdit>(login, "txtUsername")->text().isEmpty());
+        QVERIFY(child<QLineEdit>(login, "txtPassword")->text().isEmpty());
 
         typeAndLogin(QStringLiteral("Kim"), QStringLiteral("pass"));
         QCoreApplication::processEvents();
@@ -235,25 +222,23 @@ private slots:
     }
     void logoutClosesTheLogAndItsEditWindowUnstored() {
         QFETCH(bool, editing);
-        addSampleBills(*db, 2);
+        addSampleBills(db(), 2);
         const QStringList before = storedBills();
         ScriptedMessageBoxes boxes;
         typeAndLogin(QStringLiteral("Admin"), QStringLiteral("Secret1"));
         QCoreApplication::processEvents();
-        QTest::mouseClick(mainWindow->findChild<QPushButton*>(QStringLiteral("cmdTransactionLog")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mainWindow, "cmdTransactionLog"), Qt::LeftButton);
         QPointer<frmLog> log = visibleWindow<frmLog>();
         QVERIFY(log);
         QVERIFY(mainWindow->isEnabled());
         QPointer<frmEditBill> edit;
         if (editing) {
-            pickRow(log->findChild<QTableView*>(QStringLiteral("lisData")), 0);
-            QTest::mouseClick(log->findChild<QPushButton*>(QStringLiteral("cmdEdit")),
-                              Qt::LeftButton);
+            pickRow(child<QTableView>(log, "lisData"), 0);
+            QTest::mouseClick(child<QPushButton>(log, "cmdEdit"), Qt::LeftButton);
             edit = visibleWindow<frmEditBill>();
             QVERIFY(edit);
             QVERIFY(!log->isEnabled());
-            auto* cashier = edit->findChild<QLineEdit*>(QStringLiteral("txtCashier"));
+            auto* cashier = child<QLineEdit>(edit, "txtCashier");
             cashier->clear();
             QTest::keyClicks(cashier, QStringLiteral("Changed"));
         }
@@ -272,15 +257,14 @@ private slots:
         // The next cashier gets a log of their own.
         typeAndLogin(QStringLiteral("Kim"), QStringLiteral("pass"));
         QCoreApplication::processEvents();
-        QTest::mouseClick(mainWindow->findChild<QPushButton*>(QStringLiteral("cmdTransactionLog")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(mainWindow, "cmdTransactionLog"), Qt::LeftButton);
         QCOMPARE(visibleWindows<frmLog>().size(), 1);
         QVERIFY(visibleWindow<frmLog>()->isEnabled());
         QCOMPARE(storedBills(), before);
     }
 
     void passwordShowsAStarPerCharacter() {
-        auto* password = login->findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+        auto* password = child<QLineEdit>(login, "txtPassword");
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QCOMPARE(
             password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
@@ -306,11 +290,9 @@ private slots:
         QFETCH(bool, loggedIn);
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtUsername")),
-                         QStringLiteral("Kim"));
-        QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtPassword")),
-                         QStringLiteral("pass"));
-        login->findChild<QLineEdit*>(field)->setFocus();
+        QTest::keyClicks(child<QLineEdit>(login, "txtUsername"), QStringLiteral("Kim"));
+        QTest::keyClicks(child<QLineEdit>(login, "txtPassword"), QStringLiteral("pass"));
+        child<QLineEdit>(login, field)->setFocus();
         pressKey(login, Qt::Key(key));
         QCoreApplication::processEvents();
         QVERIFY(boxes.shown.isEmpty());
@@ -323,20 +305,18 @@ private slots:
     void exitEndsWithoutAQuestion() {
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdExit")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(login, "cmdExit"), Qt::LeftButton);
         QCOMPARE(ends.count, 1);
         QVERIFY(boxes.shown.isEmpty());
     }
 
     void linkLabelsUnderlineOnHover() {
-        auto* logout = mainWindow->findChild<QLabel*>(QStringLiteral("lblLogout"));
+        auto* logout = child<QLabel>(mainWindow, "lblLogout");
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QCoreApplication::sendEvent(logout, &enter);
         QVERIFY(logout->font().underline());
         QEvent overHeader(QEvent::Enter);
-        QCoreApplication::sendEvent(mainWindow->findChild<QLabel*>(QStringLiteral("imgHeader")),
-                                    &overHeader);
+        QCoreApplication::sendEvent(child<QLabel>(mainWindow, "imgHeader"), &overHeader);
         QVERIFY(!logout->font().underline());
     }
 };

@@ -1,6 +1,6 @@
 #include "shell/Maker.h"
 #include "shell/MessageBoxes.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowTest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,12 +72,10 @@ int linesStartingInside(const QString& text, const QFont& font, qreal width, qsi
 }
 } // namespace
 
-class MessageBoxesTest : public QObject {
+class MessageBoxesTest : public WindowTest {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-
     void realBoxEnterAndEscape_data() {
         QTest::addColumn<Buttons>("buttons");
         QTest::addColumn<std::optional<Answer>>("named");
@@ -155,7 +153,7 @@ private slots:
         Qt::TextFormat format = Qt::AutoText;
         QString copied;
         whenBoxShows([&](QMessageBox* box) {
-            const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            const auto* label = child<QLabel>(box, "qt_msgbox_label");
             shown = label->text();
             format = label->textFormat();
             QGuiApplication::clipboard()->clear();

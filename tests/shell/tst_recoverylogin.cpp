@@ -10,7 +10,7 @@
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
-#include "tests/support/WindowTesting.h"
+#include "tests/support/WindowTest.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -28,39 +28,32 @@ QString expiryFrom(const QDateTime& now, qint64 seconds) {
 }
 } // namespace
 
-class RecoveryLoginTest : public QObject {
+class RecoveryLoginTest : public WindowTest {
     Q_OBJECT
 
-    std::unique_ptr<TempShop> shop;
-    std::unique_ptr<Database> db;
     std::unique_ptr<FixedClock> clock;
     QString oneTimeHash;
 
     void pend(const QString& expiry) {
-        QVERIFY(users::setOneTimePassword(*db, QStringLiteral("Admin"), {oneTimeHash, expiry}) ==
+        QVERIFY(users::setOneTimePassword(db(), QStringLiteral("Admin"), {oneTimeHash, expiry}) ==
                 users::WriteResult::Done);
     }
-    bool pending() { return users::oneTimePassword(*db, QStringLiteral("Admin")).has_value(); }
+    bool pending() { return users::oneTimePassword(db(), QStringLiteral("Admin")).has_value(); }
     Outcome login(const QString& name, const QString& password) {
-        return checkLogin(*db, name, password).outcome;
+        return checkLogin(db(), name, password).outcome;
     }
 
 private slots:
     void initTestCase() {
-        prepareTestProcess();
         oneTimeHash = password::hash(kOneTime);
     }
     void init() {
         clock = std::make_unique<FixedClock>(
             QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::LocalTime));
-        shop = std::make_unique<TempShop>();
-        db = shop->open();
-        addStandardAccounts(*db);
+        addStandardAccounts(db());
     }
     void cleanup() {
-        deleteAllWindows();
-        db.reset();
-        shop.reset();
+        WindowTest::cleanup();
         clock.reset();
     }
 
@@ -69,11 +62,11 @@ private slots:
         QCOMPARE(login(QStringLiteral("Admin"), QStringLiteral("Secret1")), Outcome::Success);
         QVERIFY2(pending(), "the current password does not use the one-time one up");
 
-        const LoginCheck check = checkLogin(*db, QStringLiteral("ADMIN"), kOneTime);
+        const LoginCheck check = checkLogin(db(), QStringLiteral("ADMIN"), kOneTime);
         QCOMPARE(check.outcome, Outcome::Success);
         QVERIFY(check.superAdmin);
         QVERIFY(!pending());
-        Statement row(*db, "SELECT Password, OneTimePassword, OneTimeExpiry FROM tblUsers"
+        Statement row(db(), "SELECT Password, OneTimePassword, OneTimeExpiry FROM tblUsers"
                            " WHERE UserName = 'Admin'");
         QVERIFY(row.next());
         QCOMPARE(row.text(0), oneTimeHash);
@@ -82,7 +75,7 @@ private slots:
         QCOMPARE(login(QStringLiteral("Admin"), QStringLiteral("Secret1")), Outcome::WrongPassword);
 
         // Once redeemed it is the ordinary password: changing that retires it for good.
-        QCOMPARE(accounts::changePassword(*db, QStringLiteral("Admin"), kOneTime,
+        QCOMPARE(accounts::changePassword(db(), QStringLiteral("Admin"), kOneTime,
                                           QStringLiteral("Mine4")),
                  accounts::Result::Done);
         QCOMPARE(login(QStringLiteral("Admin"), kOneTime), Outcome::WrongPassword);
@@ -123,7 +116,7 @@ private slots:
 
     void newPasswordDropsAWaitingOneTimePassword() {
         pend(expiryFrom(clock->now(), 24 * 3600));
-        QCOMPARE(accounts::changePassword(*db, QStringLiteral("Admin"), QStringLiteral("Secret1"),
+        QCOMPARE(accounts::changePassword(db(), QStringLiteral("Admin"), QStringLiteral("Secret1"),
                                           QStringLiteral("Chosen5")),
                  accounts::Result::Done);
         QVERIFY(!pending());
@@ -139,16 +132,14 @@ private slots:
     void loginWindowAcceptsIt() {
         pend(expiryFrom(clock->now(), 24 * 3600));
         ScriptedMessageBoxes boxes;
-        auto* desk = new frmQuillmere(*db, ShopSettings{});
+        auto* desk = new frmQuillmere(db(), ShopSettings{});
         desk->show();
         desk->askForLogin();
         auto* login = visibleWindow<frmLogin>();
         QApplication::setActiveWindow(login);
-        QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtUsername")),
-                         QStringLiteral("Admin"));
-        QTest::keyClicks(login->findChild<QLineEdit*>(QStringLiteral("txtPassword")), kOneTime);
-        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("cmdLogin")),
-                          Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(login, "txtUsername"), QStringLiteral("Admin"));
+        QTest::keyClicks(child<QLineEdit>(login, "txtPassword"), kOneTime);
+        QTest::mouseClick(child<QPushButton>(login, "cmdLogin"), Qt::LeftButton);
         QVERIFY(boxes.shown.isEmpty());
         QVERIFY(desk->isEnabled());
         QCOMPARE(desk->session(), (Session{QStringLiteral("Admin"), true}));

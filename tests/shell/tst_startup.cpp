@@ -7,6 +7,7 @@
 #include "store/Statement.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowFinder.h"
 #include "tests/support/WindowTesting.h"
 
@@ -50,12 +51,9 @@ protected:
     }
 };
 
-class StartUpTest : public QObject {
+class StartUpTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-    void cleanup() { deleteAllWindows(); }
-
     void unusableDatabaseEndsWithCode0002_data() {
         QTest::addColumn<QString>("damage");
         QTest::newRow("missing file") << "missing";
@@ -68,14 +66,13 @@ private slots:
     }
     void unusableDatabaseEndsWithCode0002() {
         QFETCH(QString, damage);
-        TempShop shop;
-        const QString path = shop.databasePath();
+        const QString path = shop().databasePath();
         if (damage == QLatin1String("missing")) {
             QFile::remove(path);
         } else if (damage == QLatin1String("wrongkey")) {
             qputenv("QUILLMERE_DB_KEY", "another key");
         } else if (damage == QLatin1String("notable") || damage == QLatin1String("nofield")) {
-            auto db = shop.open();
+            auto db = shop().open();
             db->execute(damage == QLatin1String("notable")
                             ? "DROP TABLE tblBills"
                             : "CREATE TABLE tblOld AS SELECT ID, NowNo, BillNo FROM tblClac");
@@ -96,11 +93,11 @@ private slots:
             file.write(replacement);
         }
         const QByteArray before = digest(path);
-        const QStringList filesBefore = QDir(shop.dir()).entryList(QDir::Files);
+        const QStringList filesBefore = QDir(shop().dir()).entryList(QDir::Files);
 
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+        StartUp startUp(shop().dir(), shop().dir() + QStringLiteral(".lock"));
         QVERIFY(!startUp.Main());
         qunsetenv("QUILLMERE_DB_KEY");
 
@@ -112,16 +109,15 @@ private slots:
                                                    "Contact Brackwell Lab Support Center for more "
                                                    "information."));
         QCOMPARE(digest(path), before);
-        QCOMPARE(QDir(shop.dir()).entryList(QDir::Files), filesBefore);
+        QCOMPARE(QDir(shop().dir()).entryList(QDir::Files), filesBefore);
         QVERIFY(visibleWindows<QWidget>().isEmpty());
     }
 
     void missingSettingsRecordEndsWithCode0003() {
-        TempShop shop;
-        shop.open()->execute("DELETE FROM tblSettings");
+        shop().open()->execute("DELETE FROM tblSettings");
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+        StartUp startUp(shop().dir(), shop().dir() + QStringLiteral(".lock"));
         QVERIFY(!startUp.Main());
         QCOMPARE(ends.count, 1);
         QCOMPARE(boxes.shown.size(), 1);
@@ -133,13 +129,12 @@ private slots:
     }
 
     void secondCopyIsRefused() {
-        TempShop shop;
-        const QString lockPath = shop.dir() + QStringLiteral(".lock");
+        const QString lockPath = shop().dir() + QStringLiteral(".lock");
         QLockFile running(lockPath);
         QVERIFY(running.tryLock(0));
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        StartUp second(shop.dir(), lockPath);
+        StartUp second(shop().dir(), lockPath);
         QVERIFY(!second.Main());
         QCOMPARE(ends.count, 1);
         QCOMPARE(boxes.shown.size(), 1);
@@ -159,11 +154,10 @@ private slots:
     void firstWindowFollowsFirsttime() {
         QFETCH(QString, firsttime);
         QFETCH(bool, setupShown);
-        TempShop shop;
-        setFirsttime(shop, firsttime);
+        setFirsttime(shop(), firsttime);
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+        StartUp startUp(shop().dir(), shop().dir() + QStringLiteral(".lock"));
         QVERIFY(startUp.Main());
         QCOMPARE(visibleWindows<frmFirst>().size(), setupShown ? 1 : 0);
         QCOMPARE(visibleWindows<frmSplash>().size(), setupShown ? 0 : 1);
@@ -172,11 +166,10 @@ private slots:
     }
 
     void splashOpensMainThenLoginOnItsThirdTick() {
-        TempShop shop;
-        setFirsttime(shop, QStringLiteral("0"));
+        setFirsttime(shop(), QStringLiteral("0"));
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+        StartUp startUp(shop().dir(), shop().dir() + QStringLiteral(".lock"));
         QVERIFY(startUp.Main());
         frmSplash* splash = visibleWindows<frmSplash>().value(0);
         QVERIFY(splash);
@@ -215,11 +208,10 @@ private slots:
     }
 
     void splashTicksOnARealTimer() {
-        TempShop shop;
-        setFirsttime(shop, QStringLiteral("0"));
+        setFirsttime(shop(), QStringLiteral("0"));
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        StartUp startUp(shop.dir(), shop.dir() + QStringLiteral(".lock"));
+        StartUp startUp(shop().dir(), shop().dir() + QStringLiteral(".lock"));
         QVERIFY(startUp.Main());
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows<frmLogin>().size(), 1, 10000);
         QVERIFY(visibleWindows<frmSplash>().isEmpty());

@@ -9,6 +9,7 @@
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 
 #include <QDir>
@@ -52,12 +53,9 @@ void startIsRefused(const QString& dir, const QString& opening, QString& text,
 }
 } // namespace
 
-class UpgradeTest : public QObject {
+class UpgradeTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-    void cleanup() { deleteAllWindows(); }
-
     // A file made by the release before schema versions, as an owner brings it to this one.
     void oldFileIsUpgradedOnceAtStartUp() {
         OldShop shop;

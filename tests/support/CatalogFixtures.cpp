@@ -4,7 +4,7 @@
 #include "store/Counters.h"
 #include "store/Statement.h"
 #include "store/Usages.h"
-#include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTest.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -17,11 +17,11 @@
 namespace catalogfixtures {
 
 void click(QWidget* window, const char* button) {
-    QTest::mouseClick(requireChild<QPushButton>(window, button), Qt::LeftButton);
+    QTest::mouseClick(WindowTest::child<QPushButton>(window, button), Qt::LeftButton);
 }
 
 void type(QWidget* window, const char* field, const QString& text) {
-    auto* edit = requireChild<QLineEdit>(window, field);
+    auto* edit = WindowTest::child<QLineEdit>(window, field);
     edit->setFocus();
     edit->selectAll();
     if (text.isEmpty())
@@ -31,13 +31,14 @@ void type(QWidget* window, const char* field, const QString& text) {
 }
 
 QString text(QWidget* window, const char* field) {
+    // A picker's text, else a field's.
     if (auto* combo = window->findChild<QComboBox*>(QLatin1String(field)))
         return combo->currentText();
-    return requireChild<QLineEdit>(window, field)->text();
+    return WindowTest::child<QLineEdit>(window, field)->text();
 }
 
 bool enabled(QWidget* window, const char* control) {
-    return requireChild<QWidget>(window, control)->isEnabled();
+    return WindowTest::child<QWidget>(window, control)->isEnabled();
 }
 
 QString focused() {
@@ -46,7 +47,7 @@ QString focused() {
 }
 
 QStringList entries(QWidget* window, const char* list) {
-    QAbstractItemModel* model = requireChild<QListView>(window, list)->model();
+    QAbstractItemModel* model = WindowTest::child<QListView>(window, list)->model();
     while (model->canFetchMore({}))
         model->fetchMore({});
     QStringList result;
@@ -65,7 +66,7 @@ QStringList allNames(CatalogListModel& model) {
 }
 
 bool choose(QWidget* window, const char* list, const QString& entry) {
-    auto* view = requireChild<QListView>(window, list);
+    auto* view = WindowTest::child<QListView>(window, list);
     const int row = entries(window, list).indexOf(entry);
     if (row < 0)
         return false;
@@ -76,7 +77,7 @@ bool choose(QWidget* window, const char* list, const QString& entry) {
 }
 
 void pick(QWidget* window, const char* picker, const QString& word) {
-    auto* combo = requireChild<QComboBox>(window, picker);
+    auto* combo = WindowTest::child<QComboBox>(window, picker);
     combo->setCurrentIndex(combo->findText(word));
 }
 

@@ -64,7 +64,7 @@ QSet<QString> printedPdfs() {
 
 QStringList waitForPrintedLines(const QSet<QString>& before, const QString& marker) {
     QDeadlineTimer deadline(120000);
-    while (!deadline.hasExpired()) {
+    while (!deadline.hasExpired() && !QTest::currentTestFailed()) {
         QList<QFileInfo> fresh = pdfsIn(pdfFolders());
         fresh.removeIf(
             [&](const QFileInfo& info) { return before.contains(info.absoluteFilePath()); });

@@ -11,6 +11,6 @@
 QSet<QString> printedPdfs();
 
 // The non-empty lines, blanks collapsed, of the newest PDF not in `before` whose text holds
-// `marker`; that PDF is then removed. Waits for the queue, at most two minutes; empty when none
-// appeared.
+// `marker`; that PDF is then removed. Waits for the queue, at most two minutes (not at all once
+// the test has failed); empty when none appeared.
 QStringList waitForPrintedLines(const QSet<QString>& before, const QString& marker);

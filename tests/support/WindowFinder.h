@@ -20,15 +20,6 @@ template <typename T> T* visibleWindow() {
     return visibleWindows<T>().value(0);
 }
 
-// The child of `parent` of type T named `name`. A missing one ends the test run at once: every
-// later step would act on nothing.
-template <typename T = QWidget> T* requireChild(const QWidget* parent, const char* name) {
-    T* found = parent->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control named %s", name);
-    return found;
-}
-
 // Presses `key` where `window` holds the keyboard focus (the window itself when nothing in it
 // does), as a key a cashier presses arrives.
 inline void pressKey(QWidget* window, Qt::Key key) {

@@ -6,6 +6,7 @@
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
+#include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
 #include "usage/frmAddCustomer.h"
 
@@ -43,19 +44,15 @@ QStringList items(const QComboBox* box) {
 }
 } // namespace
 
-class AddCustomerTest : public QObject {
+class AddCustomerTest : public WindowTest {
     Q_OBJECT
 
     std::unique_ptr<FixedClock> clock;
-    std::unique_ptr<TempShop> shop;
-    std::unique_ptr<Database> db;
     QTemporaryDir folder;
     frmQuillmere* desk = nullptr;
     QPointer<frmAddCustomer> window;
 
-    template <typename T = QWidget> T* control(const char* name) {
-        return requireChild<T>(window, name);
-    }
+    template <typename T = QWidget> T* control(const char* name) { return child<T>(window, name); }
     QLineEdit* edit(const char* name) { return control<QLineEdit>(name); }
     QComboBox* combo(const char* name) { return control<QComboBox>(name); }
     void click(const char* name) { QTest::mouseClick(control(name), Qt::LeftButton); }
@@ -69,7 +66,7 @@ class AddCustomerTest : public QObject {
         combo(name)->setCurrentIndex(index);
     }
     QAbstractItemModel* deskList() {
-        return desk->findChild<QListView*>(QStringLiteral("lisNetUsers"))->model();
+        return child<QListView>(desk, "lisNetUsers")->model();
     }
     QList<qint64> listedIds() {
         QList<qint64> ids;
@@ -79,7 +76,7 @@ class AddCustomerTest : public QObject {
     }
     // "New" on the desk; false when it opened no add-customer window.
     [[nodiscard]] bool pressNew() {
-        QTest::mouseClick(desk->findChild<QPushButton*>(QStringLiteral("cmdNew")), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(desk, "cmdNew"), Qt::LeftButton);
         window = visibleWindow<frmAddCustomer>();
         if (window)
             QApplication::setActiveWindow(window);
@@ -97,45 +94,38 @@ class AddCustomerTest : public QObject {
         return true;
     }
     void cancelOnDesk(qint64 id) {
-        auto* list = desk->findChild<QListView*>(QStringLiteral("lisNetUsers"));
+        auto* list = child<QListView>(desk, "lisNetUsers");
         const int row = int(listedIds().indexOf(id));
         QVERIFY(row >= 0);
         list->selectionModel()->select(deskList()->index(row, 0),
                                        QItemSelectionModel::ClearAndSelect);
-        QTest::mouseClick(desk->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
-                          Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(desk, "cmdCancel"), Qt::LeftButton);
     }
     // Nothing of a refused Add reached the database.
     void verifyNothingStored() {
-        QVERIFY(fx::usages(*db).isEmpty());
-        QCOMPARE(fx::nowNo(*db), qint64(0));
-        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-01")), QStringLiteral("1"));
-        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-02")), QStringLiteral("0"));
-        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-03")), QStringLiteral("1"));
+        QVERIFY(fx::usages(db()).isEmpty());
+        QCOMPARE(fx::nowNo(db()), qint64(0));
+        QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-01")), QStringLiteral("1"));
+        QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-02")), QStringLiteral("0"));
+        QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-03")), QStringLiteral("1"));
     }
 
 private slots:
-    void initTestCase() { prepareTestProcess(); }
-
     void init() {
         clock = std::make_unique<FixedClock>(QDateTime(kDay, QTime(14, 5, 9)));
-        shop = std::make_unique<TempShop>();
-        db = shop->open();
-        fx::addPackage(*db, 2, QStringLiteral("Night"));
-        fx::addPackage(*db, 1, QStringLiteral("1 Hour"));
-        fx::addComputer(*db, QStringLiteral("PC-01"));
-        fx::addComputer(*db, QStringLiteral("PC-02"), QStringLiteral("0"));
-        fx::addComputer(*db, QStringLiteral("PC-03"));
-        desk = new frmQuillmere(*db, ShopSettings{}, folder.path());
+        fx::addPackage(db(), 2, QStringLiteral("Night"));
+        fx::addPackage(db(), 1, QStringLiteral("1 Hour"));
+        fx::addComputer(db(), QStringLiteral("PC-01"));
+        fx::addComputer(db(), QStringLiteral("PC-02"), QStringLiteral("0"));
+        fx::addComputer(db(), QStringLiteral("PC-03"));
+        desk = new frmQuillmere(db(), ShopSettings{}, folder.path());
         desk->show();
         desk->showLoggedIn(Session{QStringLiteral("Kim"), false});
         QApplication::setActiveWindow(desk);
     }
     void cleanup() {
-        deleteAllWindows();
+        WindowTest::cleanup();
         desk = nullptr;
-        db.reset();
-        shop.reset();
         clock.reset();
     }
 
@@ -253,7 +243,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, time);
         QFETCH(qint64, counter);
-        fx::setNowNo(*db, counter);
+        fx::setNowNo(db(), counter);
         ScriptedMessageBoxes boxes;
         QVERIFY(pressNew());
         if (!name.isNull())
@@ -269,23 +259,23 @@ private slots:
         QVERIFY(!window);
         QVERIFY(desk->isEnabled());
         const qint64 id = counter + 1;
-        QCOMPARE(fx::nowNo(*db), id);
-        const QList<UsageRecord> stored = fx::usages(*db);
+        QCOMPARE(fx::nowNo(db()), id);
+        const QList<UsageRecord> stored = fx::usages(db());
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].ID, id);
         QCOMPARE(stored[0].CustomerName, name.isNull() ? QStringLiteral("CASH") : name);
         QCOMPARE(stored[0].ComputerNo, QStringLiteral("PC-03"));
         QCOMPARE(stored[0].Package, QStringLiteral("1 Hour"));
         QCOMPARE(stored[0].UsageFrom, time.isNull() ? QStringLiteral("2:05:09 PM") : time);
-        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-03")), QStringLiteral("0"));
-        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-01")), QStringLiteral("1"));
+        QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-03")), QStringLiteral("0"));
+        QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-01")), QStringLiteral("1"));
         QCOMPARE(listedIds(), QList<qint64>{id});
-        QCOMPARE(desk->findChild<QLabel*>(QStringLiteral("lblCustomersIn"))->text(),
+        QCOMPARE(child<QLabel>(desk, "lblCustomersIn")->text(),
                  QStringLiteral("1"));
     }
 
     void missingCounterRecordEndsTheProgram() {
-        fx::removeCounterRecord(*db);
+        fx::removeCounterRecord(db());
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
         QVERIFY(startUsage(QStringLiteral("PC-01")));
@@ -296,12 +286,12 @@ private slots:
                  QStringLiteral("System Error!\n(Error Code = QTP0005100#0001)\n"
                                 "Contact Brackwell Lab Support Center for more information."));
         QCOMPARE(ends.count, 1);
-        QVERIFY(fx::usages(*db).isEmpty());
-        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-01")), QStringLiteral("1"));
+        QVERIFY(fx::usages(db()).isEmpty());
+        QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-01")), QStringLiteral("1"));
     }
 
     void failedWriteLeavesNothingHalfStored() {
-        fx::refuseComputerUpdates(*db);
+        fx::refuseComputerUpdates(db());
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
         QVERIFY(startUsage(QStringLiteral("PC-01")));
@@ -317,9 +307,9 @@ private slots:
     void computerTakenMeanwhileIsRefused() {
         ScriptedMessageBoxes boxes;
         QVERIFY(pressNew());
-        fx::addUsage(*db, {40, QStringLiteral("Kim"), QStringLiteral("PC-01"),
+        fx::addUsage(db(), {40, QStringLiteral("Kim"), QStringLiteral("PC-01"),
                            QStringLiteral("Night"), QStringLiteral("1:00:00 PM")});
-        computers::setStatus(*db, QStringLiteral("PC-01"), QStringLiteral("0"));
+        computers::setStatus(db(), QStringLiteral("PC-01"), QStringLiteral("0"));
         chooseIn("cmbComputer", QStringLiteral("PC-01"));
         chooseIn("cmbPackage", QStringLiteral("1 Hour"));
         click("cmdAdd");
@@ -331,8 +321,8 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmbComputer"));
         QCOMPARE(items(combo("cmbComputer")), QStringList{"PC-03"});
         QCOMPARE(combo("cmbComputer")->currentIndex(), -1);
-        QCOMPARE(fx::usages(*db).size(), 1);
-        QCOMPARE(fx::nowNo(*db), qint64(0));
+        QCOMPARE(fx::usages(db()).size(), 1);
+        QCOMPARE(fx::nowNo(db()), qint64(0));
     }
 
     void closingWithoutAddStoresNothingAndReloadsTheDesk_data() {
@@ -349,7 +339,7 @@ private slots:
         chooseIn("cmbComputer", QStringLiteral("PC-01"));
         chooseIn("cmbPackage", QStringLiteral("1 Hour"));
         // Written meanwhile; the desk shows it once the window is gone.
-        fx::addDayTotals(*db, QStringLiteral("3/15/24"), 4, 0, 240);
+        fx::addDayTotals(db(), QStringLiteral("3/15/24"), 4, 0, 240);
         edit("txtName")->setFocus();
         if (how == QLatin1String("close box")) {
             window->close();
@@ -364,7 +354,7 @@ private slots:
         settle();
         QVERIFY(!window);
         QVERIFY(desk->isEnabled());
-        QCOMPARE(desk->findChild<QLabel*>(QStringLiteral("lblAllSales"))->text(),
+        QCOMPARE(child<QLabel>(desk, "lblAllSales")->text(),
                  QStringLiteral("4"));
         QVERIFY(boxes.shown.isEmpty());
         verifyNothingStored();
@@ -391,7 +381,7 @@ private slots:
         settle();
         QVERIFY(!window);
         QVERIFY(boxes.shown.isEmpty());
-        const QList<UsageRecord> stored = fx::usages(*db);
+        const QList<UsageRecord> stored = fx::usages(db());
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].CustomerName, QStringLiteral("Ann"));
         QCOMPARE(stored[0].ComputerNo, QStringLiteral("PC-03"));
@@ -444,7 +434,7 @@ private slots:
         cancelOnDesk(2);
         QCOMPARE(boxes.last().text,
                  QStringLiteral("Are you sure do you want to cancel this bill?"));
-        QCOMPARE(fx::computerStatus(*db, QStringLiteral("PC-03")), QStringLiteral("1"));
+        QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-03")), QStringLiteral("1"));
         QVERIFY(pressNew());
         QCOMPARE(items(combo("cmbComputer")), QStringList{"PC-03"});
         click("cmdCancel");
@@ -452,8 +442,8 @@ private slots:
 
         QVERIFY(startUsage(QStringLiteral("PC-03"), QStringLiteral("Third")));
         QCOMPARE(listedIds(), (QList<qint64>{1, 3}));
-        QCOMPARE(fx::usages(*db).last().CustomerName, QStringLiteral("Third"));
-        QCOMPARE(fx::nowNo(*db), qint64(3));
+        QCOMPARE(fx::usages(db()).last().CustomerName, QStringLiteral("Third"));
+        QCOMPARE(fx::nowNo(db()), qint64(3));
         QCOMPARE(boxes.shown.size(), 2);
     }
 };
