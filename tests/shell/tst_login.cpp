@@ -5,8 +5,8 @@
 #include "store/Bills.h"
 #include "store/Database.h"
 #include "store/Globals.h"
-#include "store/PasswordHash.h"
 #include "store/Users.h"
+#include "tests/support/AdminFixtures.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
@@ -67,9 +67,9 @@ private slots:
     void init() {
         shop = std::make_unique<TempShop>();
         db = shop->open();
-        users::insert(*db, {QStringLiteral("Admin"), password::hash(QStringLiteral("Secret1")),
+        users::insert(*db, {QStringLiteral("Admin"), hashedOnce(QStringLiteral("Secret1")),
                             QStringLiteral("admin@example.com"), QStringLiteral("1")});
-        users::insert(*db, {QStringLiteral("Kim"), password::hash(QStringLiteral("pass")),
+        users::insert(*db, {QStringLiteral("Kim"), hashedOnce(QStringLiteral("pass")),
                             QStringLiteral("(None)"), QStringLiteral("0")});
         globals().CachedShopName = QStringLiteral("Corner Cafe");
         mainWindow = new frmQuillmere(*db);
