@@ -1,6 +1,7 @@
 #include "billing/TimeText.h"
 
 #include <QStringList>
+#include <utility>
 
 namespace timetext {
 
@@ -70,9 +71,50 @@ QString withoutZone(const QString& format) {
     return out.trimmed();
 }
 
-std::optional<QTime> read(const QString& text, const QString& format, const QLocale& locale) {
+// The am/pm section of a format ("AP", "ap", "A" or "a" outside quoted text): start and length.
+std::optional<std::pair<qsizetype, qsizetype>> amPmSection(const QString& format) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && (c == u'A' || c == u'a'))
+            return std::pair(i, i + 1 < format.size() && format[i + 1].toUpper() == u'P' ? 2 : 1);
+    }
+    return std::nullopt;
+}
+
+// Qt 6.4 copies a matched am/pm text with the length of the text it looked at, which is the
+// longer of the locale's two when more text follows: with the shorter one first (ee_GH
+// "ŋdi ga 9:05:07", as_IN's pm), it reads past the copy's end and refuses the time. With the
+// marker moved to the end of both the text and the format, Qt looks at the marker alone.
+void moveAmPmLast(QString& text, QString& format, const QLocale& locale) {
+    const auto section = amPmSection(format);
+    if (!section || locale.amText().size() == locale.pmText().size())
+        return;
+    const auto [at, length] = *section;
+    if (format.mid(at + length).trimmed().isEmpty())
+        return;
+    QStringList markers{locale.amText(), locale.pmText()};
+    // The longer first: one marker may begin with the other.
+    if (markers[0].size() < markers[1].size())
+        markers.swapItemsAt(0, 1);
+    for (const QString& marker : markers) {
+        const qsizetype found = text.indexOf(marker, 0, Qt::CaseInsensitive);
+        if (marker.isEmpty() || found < 0)
+            continue;
+        const QString typed = text.mid(found, marker.size());
+        text = (text.left(found) + text.mid(found + marker.size())).trimmed() + u' ' + typed;
+        format =
+            (format.left(at) + format.mid(at + length)).trimmed() + u' ' + format.mid(at, length);
+        return;
+    }
+}
+
+std::optional<QTime> read(QString text, QString format, const QLocale& locale) {
     if (format.isEmpty())
         return std::nullopt;
+    moveAmPmLast(text, format, locale);
     const QTime time = locale.toTime(text, format);
     if (!time.isValid())
         return std::nullopt;

@@ -54,8 +54,8 @@ private slots:
     }
 
     // Every locale: the zone part goes without leaving brackets, commas or odd blanks, seconds
-    // stay, and every text it makes reads back, wherever Qt can read its own output at all
-    // (it cannot with some non-BMP digits and some am/pm texts).
+    // stay, and every text it makes reads back, except where the digits lie outside the BMP
+    // (Qt reads none of those).
     void everyLocaleRoundTrips() {
         const QList<QTime> times = {QTime(0, 0, 0),  QTime(0, 30, 5), QTime(11, 59, 59),
                                     QTime(12, 0, 0), QTime(13, 7, 8), QTime(23, 59, 59)};
@@ -68,10 +68,10 @@ private slots:
             if (hasZoneLeft(format) || format != format.trimmed() || format.contains(u"  ") ||
                 format.endsWith(u',') || !format.contains(u's'))
                 faults << locale.name() + QStringLiteral(": format ") + format;
+            if (locale.zeroDigit().size() > 1)
+                continue;
             for (const QTime& time : times) {
                 const QString text = timetext::timeOfDayText(time, locale);
-                if (locale.toTime(text, format) != time)
-                    continue;
                 ++checked;
                 const QTime back = orInvalid(timetext::parseTimeOfDay(text, locale));
                 if (back != time)
@@ -109,7 +109,9 @@ private slots:
         const QList<QTime> times = {QTime(0, 0, 0),    QTime(0, 0, 1),   QTime(9, 5, 7),
                                     QTime(11, 59, 59), QTime(12, 0, 0),  QTime(12, 30, 0),
                                     QTime(13, 0, 0),   QTime(23, 59, 59)};
-        for (const QLocale& locale : {kC, kUs, kDe})
+        // ee_GH writes its shorter am text first, as_IN its shorter pm text.
+        for (const QLocale& locale :
+             {kC, kUs, kDe, QLocale(QStringLiteral("ee_GH")), QLocale(QStringLiteral("as_IN"))})
             for (const QTime& time : times)
                 QTest::addRow("%s %s", qPrintable(locale.name()), qPrintable(time.toString()))
                     << locale << time;
@@ -144,6 +146,12 @@ private slots:
             << QString::fromUtf8("1:07:08 p.\u00a0m.") << QTime(13, 7, 8);
         QTest::newRow("es_US plain space inside p. m.")
             << QLocale(QLocale::Spanish, QLocale::UnitedStates) << "1:07 P. M." << QTime(13, 7);
+        QTest::newRow("ee_GH am first, typed in lower case")
+            << QLocale(QStringLiteral("ee_GH")) << QString::fromUtf8("ŋdi ga 9:05:07")
+            << QTime(9, 5, 7);
+        QTest::newRow("ee_GH pm first, no seconds")
+            << QLocale(QStringLiteral("ee_GH")) << QString::fromUtf8("ɣetrɔ ga 9:05")
+            << QTime(21, 5);
         QTest::newRow("us 24-hour") << kUs << "14:05:09" << QTime(14, 5, 9);
         QTest::newRow("us 24-hour short") << kUs << "9:05" << QTime(9, 5);
         QTest::newRow("C long") << kC << "14:05:09" << QTime(14, 5, 9);

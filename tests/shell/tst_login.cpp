@@ -4,8 +4,8 @@
 #include "shell/frmQuillmere.h"
 #include "store/Bills.h"
 #include "store/Database.h"
-#include "store/PasswordHash.h"
 #include "store/Users.h"
+#include "tests/support/AdminFixtures.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/WindowFinder.h"
@@ -59,9 +59,9 @@ class LoginTest : public WindowTest {
 
 private slots:
     void init() {
-        users::insert(db(), {QStringLiteral("Admin"), password::hash(QStringLiteral("Secret1")),
+        users::insert(db(), {QStringLiteral("Admin"), hashedOnce(QStringLiteral("Secret1")),
                             QStringLiteral("admin@example.com"), QStringLiteral("1")});
-        users::insert(db(), {QStringLiteral("Kim"), password::hash(QStringLiteral("pass")),
+        users::insert(db(), {QStringLiteral("Kim"), hashedOnce(QStringLiteral("pass")),
                             QStringLiteral("(None)"), QStringLiteral("0")});
         mainWindow = new frmQuillmere(db(), ShopSettings{});
         mainWindow->show();

@@ -26,15 +26,18 @@ constexpr QChar kWordJoiner(0x2060);
 void whenBoxShows(std::function<void(QMessageBox*)> act) {
     auto started = std::make_shared<QElapsedTimer>();
     started->start();
+    // The poll holds itself to schedule its next run; emptying it when done ends that cycle.
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [act, started, poll] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             box && box->isVisible()) {
             act(box);
-            return;
-        }
-        if (started->elapsed() < 5000)
+            *poll = nullptr;
+        } else if (started->elapsed() < 5000) {
             QTimer::singleShot(10, *poll);
+        } else {
+            *poll = nullptr;
+        }
     };
     QTimer::singleShot(0, *poll);
 }

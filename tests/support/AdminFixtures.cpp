@@ -6,19 +6,26 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+QString hashedOnce(const QString& clear) {
+    static QHash<QString, QString> made;
+    auto found = made.constFind(clear);
+    if (found == made.constEnd())
+        found = made.insert(clear, password::hash(clear));
+    return *found;
+}
+
 void addStandardAccounts(Database& db) {
-    // Hashing is slow by design; the same hashes serve every test of a run.
-    static const QString admin = password::hash(QStringLiteral("Secret1"));
-    static const QString kim = password::hash(QStringLiteral("pass"));
-    static const QString oneil = password::hash(QStringLiteral("quote'pw"));
-    users::insert(db, {QStringLiteral("Admin"), admin, QStringLiteral("admin@cafe.test"),
-                       QStringLiteral("1")});
-    users::insert(db, {QStringLiteral("Kim"), kim, QString(), QStringLiteral("0")});
-    users::insert(db, {QStringLiteral("O'Neil"), oneil, QString(), QStringLiteral("0")});
+    users::insert(db, {QStringLiteral("Admin"), hashedOnce(QStringLiteral("Secret1")),
+                       QStringLiteral("admin@cafe.test"), QStringLiteral("1")});
+    users::insert(db, {QStringLiteral("Kim"), hashedOnce(QStringLiteral("pass")), QString(),
+                       QStringLiteral("0")});
+    users::insert(db, {QStringLiteral("O'Neil"), hashedOnce(QStringLiteral("quote'pw")), QString(),
+                       QStringLiteral("0")});
 }
 
 QByteArray ReceivedMail::header(const QByteArray& name) const {

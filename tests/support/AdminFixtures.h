@@ -11,6 +11,10 @@
 
 class Database;
 
+// password::hash of `clear`, made once per test process: hashing is slow by design, and a stored
+// account's hash need not differ from one test to the next.
+QString hashedOnce(const QString& clear);
+
 // Accounts for the administration tests: administrator "Admin" (password "Secret1", address
 // admin@cafe.test) and cashiers "Kim" ("pass") and "O'Neil" ("quote'pw").
 void addStandardAccounts(Database& db);

@@ -2,15 +2,17 @@
 
 #include "store/AppConfig.h"
 #include "store/Database.h"
-#include "store/Schema.h"
+#include "store/StoreError.h"
+#include "tests/support/ShopTemplate.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QStandardPaths>
 
 TempShop::TempShop() {
-    Database db(databasePath(), key(), Database::Mode::CreateNew);
-    schema::createFresh(db);
+    if (!QFile::copy(shoptemplate::path(), databasePath()))
+        throw StoreError("cannot copy the template shop file");
 }
 
 QString TempShop::databasePath() const {
@@ -22,7 +24,7 @@ QString TempShop::key() {
 }
 
 std::unique_ptr<Database> TempShop::open() const {
-    auto db = std::make_unique<Database>(databasePath(), key());
+    auto db = std::make_unique<Database>(databasePath(), shoptemplate::fastKey());
     db->enableDurableWrites();
     return db;
 }

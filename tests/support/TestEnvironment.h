@@ -20,7 +20,7 @@ private:
     QDateTime at_;
 };
 
-// A folder with a fresh encrypted Main_Data.mdb, made as the real maker makes it.
+// A folder with a fresh encrypted Main_Data.mdb: a copy of one made as the real maker makes it.
 class TempShop {
 public:
     TempShop();
@@ -28,7 +28,8 @@ public:
     QString databasePath() const;
     // The key the fresh file carries (the program's default).
     static QString key();
-    // A second connection to the file, for arranging and checking data.
+    // A second connection to the file, for arranging and checking data; keyed so that it skips
+    // deriving the key (see ShopTemplate.h).
     std::unique_ptr<Database> open() const;
 
 private:
