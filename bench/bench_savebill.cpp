@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/Sqlite.h"
+#include "store/Statement.h"
 #include "store/StoreError.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
@@ -213,7 +214,9 @@ public:
     Database& db() { return *db_; }
     qint64 takeBillNo() { return nextBill_++; }
 
-    // What starting a usage leaves for checkout: a tblNow row and a busy computer.
+    // What starting a usage leaves for checkout: a tblNow row and a busy computer. The log is
+    // moved into the file here, untimed: otherwise the automatic checkpoint falls on whichever
+    // save crosses its mark, the same one in every run, and tilts the ratio by a few percent.
     qint64 startUsage() {
         Transaction transaction(*db_);
         const qint64 id = nextUsage_++;
@@ -221,6 +224,7 @@ public:
                               QStringLiteral("12:35:00 PM")});
         computers::setStatus(*db_, kComputer, QStringLiteral("0"));
         transaction.commit();
+        Statement(*db_, "PRAGMA wal_checkpoint(PASSIVE)").next();
         return id;
     }
 
