@@ -51,7 +51,8 @@ struct Clocks {
     }
 };
 
-// A two-hour game with a drink, paid in cash; the texts in the order of tblBills.
+// An hour and a half of gaming and a small purchase, paid in cash; the texts in the order of
+// tblBills.
 BillTexts billTexts(qint64 billNo) {
     return {QString::number(billNo),
             "anne",
