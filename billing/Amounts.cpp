@@ -72,44 +72,43 @@ double readAmount(const QString& text) {
     while (i < n && (text[i] == u' ' || text[i] == u'\t'))
         ++i;
 
-    QString number;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        number += text[i++];
-
-    qsizetype start = i;
-    while (i < n && isDigit(text[i]))
+    // The number's characters, all ASCII; from_chars takes no '+' and no locale.
+    std::string number;
+    const auto takeDigits = [&](qsizetype& at, std::string& into) {
+        const qsizetype start = at;
+        while (at < n && isDigit(text[at]))
+            into += char(text[at++].unicode());
+        return at > start;
+    };
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            number += '-';
         ++i;
-    const QString whole = text.mid(start, i - start);
-    QString fraction;
+    }
+    bool hasDigits = takeDigits(i, number);
     if (i < n && text[i] == u'.') {
-        start = ++i;
-        while (i < n && isDigit(text[i]))
-            ++i;
-        fraction = text.mid(start, i - start);
+        number += '.';
+        hasDigits = takeDigits(++i, number) || hasDigits;
     }
-    if (whole.isEmpty() && fraction.isEmpty())
+    if (!hasDigits)
         return 0.0;
-    number += whole.isEmpty() ? QStringLiteral("0") : whole;
-    if (!fraction.isEmpty()) {
-        number += u'.';
-        number += fraction;
-    }
 
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         qsizetype j = i + 1;
-        QString exponent = QStringLiteral("e");
+        std::string exponent = "e";
         if (j < n && (text[j] == u'+' || text[j] == u'-'))
-            exponent += text[j++];
-        start = j;
-        while (j < n && isDigit(text[j]))
-            ++j;
-        if (j > start)
-            number += exponent + text.mid(start, j - start);
+            exponent += char(text[j++].unicode());
+        if (takeDigits(j, exponent))
+            number += exponent;
     }
 
-    // QString::toDouble is locale-free; on overflow it still returns the signed infinity and on
-    // underflow 0, which is what a reading should give.
-    return number.toDouble();
+    double value = 0.0;
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec ==
+        std::errc::result_out_of_range)
+        // QString::toDouble is locale-free too, and gives the signed infinity on overflow and 0
+        // on underflow, which is what a reading should give.
+        return QString::fromLatin1(number).toDouble();
+    return value;
 }
 
 double roundHalfEven(double value) {

@@ -2,6 +2,7 @@
 
 #include "store/Sqlite.h"
 #include "store/Statement.h"
+#include "store/StatementCache.h"
 #include "store/StoreError.h"
 
 #include <QFileInfo>
@@ -13,7 +14,8 @@ std::string describe(sqlite3* db, const char* what) {
 }
 } // namespace
 
-Database::Database(const QString& path, const QString& key, Mode mode) : path_(path), key_(key) {
+Database::Database(const QString& path, const QString& key, Mode mode)
+    : statements_(std::make_unique<StatementCache>()), path_(path), key_(key) {
     const QFileInfo info(path);
     if (mode != Mode::CreateNew && !info.isFile())
         throw StoreError("database file not found");
@@ -27,29 +29,36 @@ Database::Database(const QString& path, const QString& key, Mode mode) : path_(p
     const QByteArray file = path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = describe(db_, "cannot open database");
-        sqlite3_close(db_);
-        db_ = nullptr;
+        close();
         throw StoreError(message);
     }
     const QByteArray keyBytes = key.toUtf8();
     if (sqlite3_key(db_, keyBytes.constData(), keyBytes.size()) != SQLITE_OK) {
         const std::string message = describe(db_, "cannot key database");
-        sqlite3_close(db_);
-        db_ = nullptr;
+        close();
         throw StoreError(message);
     }
     try {
         checkReadable();
     } catch (...) {
-        sqlite3_close(db_);
-        db_ = nullptr;
+        close();
         throw;
     }
 }
 
 Database::~Database() {
+    close();
+}
+
+void Database::close() {
+    statements_->clear();
     if (db_)
         sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+int Database::statementsPrepared() const {
+    return statements_->prepared();
 }
 
 // The last connection to close moves the log into the file. A read-only connection cannot, and
@@ -65,8 +74,7 @@ void Database::closeUntouched() {
             // Without a stand-by the close below still loses nothing: the log's rows move in.
         }
     }
-    sqlite3_close(db_);
-    db_ = nullptr;
+    close();
 }
 
 void Database::execute(const char* sql) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 struct sqlite3;
+class StatementCache;
 
 // The one connection to Main_Data.mdb for the whole run.
 class Database {
@@ -19,8 +21,13 @@ public:
 
     sqlite3* handle() const { return db_; }
     const QString& path() const { return path_; }
+    // The statements this connection keeps prepared; every Statement on it ends before it closes.
+    StatementCache& statements() { return *statements_; }
+    // How many statements this connection has prepared so far.
+    int statementsPrepared() const;
 
-    // Runs statements that take no parameters and return no rows (schema, pragmas).
+    // Runs statements that take no parameters and return no rows (schema, pragmas), prepared
+    // afresh each time.
     void execute(const char* sql);
     // Switches to the durable journal settings; call after the file has been checked.
     void enableDurableWrites();
@@ -31,7 +38,10 @@ public:
 
 private:
     void checkReadable();
+    // Finalizes the kept statements first: with any left, SQLite would refuse to close.
+    void close();
 
+    std::unique_ptr<StatementCache> statements_;
     sqlite3* db_ = nullptr;
     QString path_;
     QString key_;

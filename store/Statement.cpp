@@ -2,20 +2,17 @@
 
 #include "store/Database.h"
 #include "store/Sqlite.h"
+#include "store/StatementCache.h"
 #include "store/StoreError.h"
 
 Statement::Statement(Database& db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-        const std::string message =
-            std::string("cannot prepare statement: ") + sqlite3_errmsg(db.handle());
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        throw StoreError(message, sqlite3_errcode(db.handle()));
-    }
+    const StatementCache::Lease lease = db.statements().take(db.handle(), sql);
+    stmt_ = lease.statement;
+    kept_ = lease.kept;
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    db_.statements().giveBack({stmt_, kept_});
 }
 
 namespace {

@@ -4,11 +4,14 @@
 #include <QVariant>
 
 struct sqlite3_stmt;
+struct CachedStatement;
 class Database;
 
-// One prepared statement with bound parameters; finalized when it goes out of scope.
+// One prepared statement with bound parameters. The connection keeps it for the next use of the
+// same SQL: it goes back reset, with nothing bound, when it goes out of scope.
 class Statement {
 public:
+    // Throws StoreError when `sql` does not prepare.
     Statement(Database& db, const char* sql);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -37,4 +40,5 @@ public:
 private:
     Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
+    CachedStatement* kept_ = nullptr;
 };

@@ -1,16 +1,17 @@
 #include "store/Transaction.h"
 
-#include "store/Database.h"
+#include "store/Statement.h"
 
 // IMMEDIATE takes the write lock at once, so a transaction never fails half-way for want of it.
+// The three statements are the connection's kept ones, like every other.
 Transaction::Transaction(Database& db) : db_(db) {
-    db_.execute("BEGIN IMMEDIATE");
+    Statement(db_, "BEGIN IMMEDIATE").run();
 }
 
 Transaction::~Transaction() {
     if (!done_) {
         try {
-            db_.execute("ROLLBACK");
+            Statement(db_, "ROLLBACK").run();
         } catch (...) {
             // A failed statement may already have ended the transaction.
         }
@@ -18,6 +19,6 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-    db_.execute("COMMIT");
+    Statement(db_, "COMMIT").run();
     done_ = true;
 }
