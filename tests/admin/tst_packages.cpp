@@ -89,9 +89,9 @@ class PackagesTest : public WindowTest {
 
     void storeDayAndNight() {
         packages::insert(db(), {1, QStringLiteral("Day"), QStringLiteral("50.5"),
-                               QStringLiteral("10"), QStringLiteral("(None)")});
+                                QStringLiteral("10"), QStringLiteral("(None)")});
         packages::insert(db(), {2, QStringLiteral("Night"), QStringLiteral("100"),
-                               QStringLiteral("0"), QStringLiteral("late hours")});
+                                QStringLiteral("0"), QStringLiteral("late hours")});
         setPackageCounter(db(), 2);
     }
     frmPackages* open(bool superAdmin) {
@@ -144,17 +144,16 @@ private slots:
     void openingShowsTheList() {
         QFETCH(bool, superAdmin);
         packages::insert(db(), {1, QStringLiteral("Zeta"), QStringLiteral("1"), QStringLiteral("0"),
-                               QStringLiteral("(None)")});
+                                QStringLiteral("(None)")});
         packages::insert(db(), {3, QStringLiteral("Mid"), QStringLiteral("1"), QStringLiteral("0"),
-                               QStringLiteral("(None)")});
-        packages::insert(db(), {2, QStringLiteral("Alpha"), QStringLiteral("1"), QStringLiteral("0"),
-                               QStringLiteral("(None)")});
+                                QStringLiteral("(None)")});
+        packages::insert(db(), {2, QStringLiteral("Alpha"), QStringLiteral("1"),
+                                QStringLiteral("0"), QStringLiteral("(None)")});
         ScriptedMessageBoxes boxes;
         frmPackages* window = open(superAdmin);
         QCOMPARE(window->objectName(), QStringLiteral("frmPackages"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Package List"));
-        QCOMPARE(child<QLabel>(window, "lblCharge")->text(),
-                 QStringLiteral("Charge[1 H] (LKR)"));
+        QCOMPARE(child<QLabel>(window, "lblCharge")->text(), QStringLiteral("Charge[1 H] (LKR)"));
         QCOMPARE(enabled(window, "cmdAdd"), superAdmin);
         QVERIFY(!enabled(window, "cmdUpdate"));
         QVERIFY(!enabled(window, "cmdDelete"));
@@ -440,8 +439,7 @@ private slots:
             QCOMPARE(add->windowTitle(), QStringLiteral("Add New Package"));
             QCOMPARE(text(add, "txtID"), QStringLiteral("8"));
             QVERIFY(child<QLineEdit>(add, "txtID")->isReadOnly());
-            QCOMPARE(child<QLabel>(add, "lblCharge")->text(),
-                     QStringLiteral("Charge[1 H] (LKR)"));
+            QCOMPARE(child<QLabel>(add, "lblCharge")->text(), QStringLiteral("Charge[1 H] (LKR)"));
             QVERIFY(!list->isEnabled());
             fill(add, QStringLiteral("Unused"), QStringLiteral("1"), QString(), QString());
             if (QLatin1String(leave) == QLatin1String("cmdCancel"))
@@ -698,8 +696,7 @@ private slots:
         QWidget* window = ChildWindows::packages(db(), *desk);
         QVERIFY(qobject_cast<frmPackages*>(window));
         QVERIFY(enabled(window, "cmdAdd"));
-        QCOMPARE(child<QLabel>(window, "lblCharge")->text(),
-                 QStringLiteral("Charge[1 H] (EUR)"));
+        QCOMPARE(child<QLabel>(window, "lblCharge")->text(), QStringLiteral("Charge[1 H] (EUR)"));
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(!window->parentWidget());
         delete window;

@@ -82,7 +82,9 @@ class SettingsTest : public WindowTest {
         field(name)->clear();
         QTest::keyClicks(field(name), text);
     }
-    void click(const char* name) { QTest::mouseClick(child<QPushButton>(window, name), Qt::LeftButton); }
+    void click(const char* name) {
+        QTest::mouseClick(child<QPushButton>(window, name), Qt::LeftButton);
+    }
     int selectedPlaces() {
         int selected = -1;
         for (int i = 0; i <= 3; ++i) {

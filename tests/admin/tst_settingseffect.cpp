@@ -73,8 +73,7 @@ private slots:
         const auto text = [checkout](const char* name) {
             return child<QLineEdit>(checkout, name)->text();
         };
-        QCOMPARE(child<QLabel>(checkout, "lblCharge")->text(),
-                 QStringLiteral("Charge (EUR)"));
+        QCOMPARE(child<QLabel>(checkout, "lblCharge")->text(), QStringLiteral("Charge (EUR)"));
         QCOMPARE(text("txtCharge"), QStringLiteral("30"));
         QCOMPARE(text("txtPackageDiscount"), QStringLiteral("3"));
         // 12 % (12.5 kept as the whole number 12) of 27, to one place: 3.24 -> 3.2.

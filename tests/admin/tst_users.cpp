@@ -522,7 +522,8 @@ private slots:
         click("cmdAddUser");
         QCOMPARE(listed(), (QStringList{"Kim", "Lee", "O'Neil"}));
         QVERIFY(editButtonsEnabled());
-        QCOMPARE(child<QListWidget>(window, "lisUsers")->currentItem()->text(), QStringLiteral("Kim"));
+        QCOMPARE(child<QListWidget>(window, "lisUsers")->currentItem()->text(),
+                 QStringLiteral("Kim"));
         ScriptedMessageBoxes boxes;
         click("cmdDeleteUser");
         QVERIFY(!users::find(db(), QStringLiteral("Kim")));

@@ -86,7 +86,7 @@ private slots:
         QFETCH(int, minutes);
         QFETCH(int, percent);
         packages::insert(db(), {1, QStringLiteral("Gaming"), packageCharge, packageDiscount,
-                               QStringLiteral("(None)")});
+                                QStringLiteral("(None)")});
         counters::setBillNo(db(), 41);
         const UsageRecord usage{7, QStringLiteral("O'Neil"), QStringLiteral("PC-07"), usagePackage,
                                 from};

@@ -39,9 +39,7 @@ void savePrint(QWidget* window) {
 class ReceiptNoPrinterTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QVERIFY(QPrinterInfo::defaultPrinter().isNull());
-    }
+    void initTestCase() { QVERIFY(QPrinterInfo::defaultPrinter().isNull()); }
 
     void noDefaultPrinterKeepsTheBill() {
         FixedClock clock(kNow);

@@ -54,7 +54,8 @@ private slots:
         QVERIFY(window->opened());
         window->show();
         QList<int> progress;
-        connect(child<QProgressBar>(window, "ppMain"), &QProgressBar::valueChanged, this, [&](int value) { progress << value; });
+        connect(child<QProgressBar>(window, "ppMain"), &QProgressBar::valueChanged, this,
+                [&](int value) { progress << value; });
         QLineEdit* cash = child<QLineEdit>(window, "txtCash");
         cash->setFocus();
         QTest::keyClicks(cash, QStringLiteral("100"));

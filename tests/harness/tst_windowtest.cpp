@@ -30,7 +30,8 @@ private slots:
         probe.setProcessChannelMode(QProcess::MergedChannels);
         QElapsedTimer clock;
         clock.start();
-        probe.start(QStringLiteral(WINDOWTEST_PROBE), {QStringLiteral("-o"), QStringLiteral("-,txt")});
+        probe.start(QStringLiteral(WINDOWTEST_PROBE),
+                    {QStringLiteral("-o"), QStringLiteral("-,txt")});
         QVERIFY(probe.waitForFinished(120000));
         seconds = clock.elapsed() / 1000;
         exitStatus = probe.exitStatus();
@@ -67,11 +68,13 @@ private slots:
                                        << "FAIL!"
                                        << R"("lblName" in frmProbe is a QLabel, not a QLineEdit)";
         QTest::newRow("no window") << "windowThatNeverOpenedFails()"
-                                   << "FAIL!" << R"(no window to find QPushButton "cmdSave" in)";
+                                   << "FAIL!"
+                                   << R"(no window to find QPushButton "cmdSave" in)";
         QTest::newRow("row before") << "missingInOneRow(present)"
                                     << "PASS" << QString();
         QTest::newRow("row missing") << "missingInOneRow(missing)"
-                                     << "FAIL!" << R"(no QLineEdit named "txtNone" in frmProbe)";
+                                     << "FAIL!"
+                                     << R"(no QLineEdit named "txtNone" in frmProbe)";
         QTest::newRow("row after") << "missingInOneRow(present again)"
                                    << "PASS" << QString();
         QTest::newRow("after") << "nextFunctionStartsClean()"

@@ -24,9 +24,7 @@ using MessageBoxes::Icon;
 class ReprintNoPrinterTest : public WindowTest {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        QVERIFY(QPrinterInfo::defaultPrinter().isNull());
-    }
+    void initTestCase() { QVERIFY(QPrinterInfo::defaultPrinter().isNull()); }
 
     void theCashierIsToldOnlyThatNothingWasPrinted_data() {
         QTest::addColumn<QByteArray>("sabotage");

@@ -355,9 +355,9 @@ private slots:
 
     void listShowsEachUsageAsTypedInNumberOrder() {
         fx::addUsage(db(), usage(12, QStringLiteral("Zoe"), QStringLiteral("PC-03"),
-                                QStringLiteral("Night"), QStringLiteral("9:00:00 PM")));
+                                 QStringLiteral("Night"), QStringLiteral("9:00:00 PM")));
         fx::addUsage(db(), usage(3, QStringLiteral("O'Neil <b>&amp;"), QStringLiteral("007"),
-                                QStringLiteral("1 Hour"), QStringLiteral("1:15:00 PM")));
+                                 QStringLiteral("1 Hour"), QStringLiteral("1:15:00 PM")));
         fx::addUsage(db(),
                      usage(7, QStringLiteral("  Ann \"A\" </TextBlock>"), QStringLiteral("PC'2"),
                            QStringLiteral("Day <Pass>"), QStringLiteral("2:00:00 PM")));
@@ -464,7 +464,7 @@ private slots:
         const QString name =
             QStringLiteral("Bartholomew <b>Fitzgerald</b> & Montgomery-Wolstenholme the Third");
         fx::addUsage(db(), usage(1, name, QStringLiteral("PC-07"), QStringLiteral("1 Hour"),
-                                QStringLiteral("11:45:00 PM")));
+                                 QStringLiteral("11:45:00 PM")));
         openDesk();
         desk->resize(1000, 640);
         settle();
@@ -637,7 +637,7 @@ private slots:
         fx::addComputer(db(), QStringLiteral("PC-02"), QStringLiteral("0"));
         fx::addUsage(db(), usage(8, QStringLiteral("Kim"), QStringLiteral("PC-01")));
         fx::addUsage(db(), usage(9, QStringLiteral("O'Neil <b>"), QStringLiteral("PC-02"),
-                                QStringLiteral("1 Hour"), QStringLiteral("1:30:00 PM")));
+                                 QStringLiteral("1 Hour"), QStringLiteral("1:30:00 PM")));
         ScriptedMessageBoxes boxes;
         openDesk();
         choose(1);

@@ -39,12 +39,8 @@ class LoginTest : public WindowTest {
         QTest::keyClicks(password, pass);
         QTest::mouseClick(child<QPushButton>(login, "cmdLogin"), Qt::LeftButton);
     }
-    QString mainLabel(const char* name) {
-        return child<QLabel>(mainWindow, name)->text();
-    }
-    bool mainLabelShown(const char* name) {
-        return child<QLabel>(mainWindow, name)->isVisible();
-    }
+    QString mainLabel(const char* name) { return child<QLabel>(mainWindow, name)->text(); }
+    bool mainLabelShown(const char* name) { return child<QLabel>(mainWindow, name)->isVisible(); }
     void clickLogout() {
         QTest::mouseClick(child<QLabel>(mainWindow, "lblLogout"), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -60,9 +56,9 @@ class LoginTest : public WindowTest {
 private slots:
     void init() {
         users::insert(db(), {QStringLiteral("Admin"), hashedOnce(QStringLiteral("Secret1")),
-                            QStringLiteral("admin@example.com"), QStringLiteral("1")});
+                             QStringLiteral("admin@example.com"), QStringLiteral("1")});
         users::insert(db(), {QStringLiteral("Kim"), hashedOnce(QStringLiteral("pass")),
-                            QStringLiteral("(None)"), QStringLiteral("0")});
+                             QStringLiteral("(None)"), QStringLiteral("0")});
         mainWindow = new frmQuillmere(db(), ShopSettings{});
         mainWindow->show();
         mainWindow->askForLogin();

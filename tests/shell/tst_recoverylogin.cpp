@@ -44,9 +44,7 @@ class RecoveryLoginTest : public WindowTest {
     }
 
 private slots:
-    void initTestCase() {
-        oneTimeHash = password::hash(kOneTime);
-    }
+    void initTestCase() { oneTimeHash = password::hash(kOneTime); }
     void init() {
         clock = std::make_unique<FixedClock>(
             QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::LocalTime));
@@ -67,7 +65,7 @@ private slots:
         QVERIFY(check.superAdmin);
         QVERIFY(!pending());
         Statement row(db(), "SELECT Password, OneTimePassword, OneTimeExpiry FROM tblUsers"
-                           " WHERE UserName = 'Admin'");
+                            " WHERE UserName = 'Admin'");
         QVERIFY(row.next());
         QCOMPARE(row.text(0), oneTimeHash);
         QVERIFY(row.isNull(1));

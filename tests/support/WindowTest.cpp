@@ -21,8 +21,8 @@ void WindowTest::reportMissing(const QWidget* window, const QString& name, const
                       .arg(name, describe(window), QLatin1String(other->metaObject()->className()),
                            QLatin1String(type));
     } else {
-        message =
-            QStringLiteral("no %1 named \"%2\" in %3").arg(QLatin1String(type), name, describe(window));
+        message = QStringLiteral("no %1 named \"%2\" in %3")
+                      .arg(QLatin1String(type), name, describe(window));
     }
     QTest::qFail(qPrintable(message), asked.file_name(), int(asked.line()));
 }

@@ -65,9 +65,7 @@ class AddCustomerTest : public WindowTest {
         QVERIFY2(index >= 0 || text.isEmpty(), qPrintable(text));
         combo(name)->setCurrentIndex(index);
     }
-    QAbstractItemModel* deskList() {
-        return child<QListView>(desk, "lisNetUsers")->model();
-    }
+    QAbstractItemModel* deskList() { return child<QListView>(desk, "lisNetUsers")->model(); }
     QList<qint64> listedIds() {
         QList<qint64> ids;
         for (int row = 0; row < deskList()->rowCount(); ++row)
@@ -270,8 +268,7 @@ private slots:
         QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-03")), QStringLiteral("0"));
         QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-01")), QStringLiteral("1"));
         QCOMPARE(listedIds(), QList<qint64>{id});
-        QCOMPARE(child<QLabel>(desk, "lblCustomersIn")->text(),
-                 QStringLiteral("1"));
+        QCOMPARE(child<QLabel>(desk, "lblCustomersIn")->text(), QStringLiteral("1"));
     }
 
     void missingCounterRecordEndsTheProgram() {
@@ -308,7 +305,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         QVERIFY(pressNew());
         fx::addUsage(db(), {40, QStringLiteral("Kim"), QStringLiteral("PC-01"),
-                           QStringLiteral("Night"), QStringLiteral("1:00:00 PM")});
+                            QStringLiteral("Night"), QStringLiteral("1:00:00 PM")});
         computers::setStatus(db(), QStringLiteral("PC-01"), QStringLiteral("0"));
         chooseIn("cmbComputer", QStringLiteral("PC-01"));
         chooseIn("cmbPackage", QStringLiteral("1 Hour"));
@@ -354,8 +351,7 @@ private slots:
         settle();
         QVERIFY(!window);
         QVERIFY(desk->isEnabled());
-        QCOMPARE(child<QLabel>(desk, "lblAllSales")->text(),
-                 QStringLiteral("4"));
+        QCOMPARE(child<QLabel>(desk, "lblAllSales")->text(), QStringLiteral("4"));
         QVERIFY(boxes.shown.isEmpty());
         verifyNothingStored();
     }
