@@ -7,6 +7,7 @@
 #include "store/BillListing.h"
 #include "store/Bills.h"
 #include "store/Database.h"
+#include "store/Migrations.h"
 #include "store/Schema.h"
 #include "store/ShopSettings.h"
 
@@ -84,7 +85,10 @@ std::unique_ptr<Database> shopOf(qint64 count) {
         }
         QFile::rename(partial, path);
     }
-    return std::make_unique<Database>(path, key());
+    // Files made by an earlier build are brought up to this build's schema, as at start-up.
+    auto db = std::make_unique<Database>(path, key());
+    migrations::run(*db);
+    return db;
 }
 
 Database& shop(qint64 count) {
@@ -108,7 +112,7 @@ void showFirstScreen(QWidget* log) {
 void openLog(benchmark::State& state, qint64 count) {
     Database& db = shop(count);
     for (auto _ : state) {
-        auto* log = new frmLog(db, ShopSettings{});
+        auto* log = new frmLog(db, Session{}, ShopSettings{});
         log->show();
         showFirstScreen(log);
         state.PauseTiming();
@@ -122,7 +126,7 @@ template <typename Reach> void onOpenLog(benchmark::State& state, qint64 count, 
     Database& db = shop(count);
     for (auto _ : state) {
         state.PauseTiming();
-        auto* log = new frmLog(db, ShopSettings{});
+        auto* log = new frmLog(db, Session{}, ShopSettings{});
         log->show();
         showFirstScreen(log);
         QTableView* view = list(log);
@@ -183,7 +187,7 @@ struct Search {
 
 void searchLog(benchmark::State& state, qint64 count, const Search& search) {
     Database& db = shop(count);
-    auto* log = new frmLog(db, ShopSettings{});
+    auto* log = new frmLog(db, Session{}, ShopSettings{});
     log->show();
     showFirstScreen(log);
     if (QString::fromLatin1(search.input) == QLatin1String("dtpDate"))
