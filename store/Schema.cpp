@@ -74,10 +74,6 @@ const char* const kExpectedColumns[] = {
     " Total, Discount, SubTotal, Cash, Balance, Reference FROM tblBills",
     "SELECT StatusDate, Customers, PackageNetCharge, PackageDiscount, PackageTotal,"
     " OtherPurchases, NetTotal, Discount, SubTotal FROM tblStatus",
-    "SELECT BillNo, Cashier, CustomerName, BillDate, BillTime, ComputerNo, Package, ChargeH,"
-    " StartTime, EndTime, UsageTime, Charge, PackageDiscount, PackageCharge, OtherPurchases,"
-    " Total, Discount, SubTotal, Cash, Balance, Reference FROM tblBillsDeleted",
-    "SELECT ID, BillNo, ChangedAt, ChangedBy, Action, Field, OldValue, NewValue FROM tblBillAudit",
 };
 } // namespace
 
