@@ -13,6 +13,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -152,6 +153,27 @@ void scrollToEnd(benchmark::State& state, qint64 count) {
     });
 }
 
+// The administrator's view with deleted bills shown: the box ticked, then the end of the book.
+void deletedShownToEnd(benchmark::State& state, qint64 count) {
+    Database& db = shop(count);
+    for (auto _ : state) {
+        auto* log = new frmLog(db, Session{QStringLiteral("admin"), true}, ShopSettings{});
+        log->show();
+        showFirstScreen(log);
+        log->findChild<QCheckBox*>(QStringLiteral("chkShowDeleted"))->click();
+        showFirstScreen(log);
+        QTableView* view = list(log);
+        view->scrollToBottom();
+        showFirstScreen(log);
+        const int lastShown = view->rowAt(view->viewport()->height() - 2);
+        if (view->model()->index(lastShown, 0).data().toString() != QString::number(count))
+            state.SkipWithError("the last bill is not on screen");
+        state.PauseTiming();
+        delete log;
+        state.ResumeTiming();
+    }
+}
+
 // Ctrl+End on the list: the last bill selected and on screen.
 void jumpToLast(benchmark::State& state, qint64 count) {
     onOpenLog(state, count, [count](QWidget* log, QTableView* view) -> const char* {
@@ -242,6 +264,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("scrollToEnd" + size).c_str(), scrollToEnd, count)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("jumpToLast" + size).c_str(), jumpToLast, count)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("deletedShownToEnd" + size).c_str(), deletedShownToEnd, count)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("lastPageOfNumbers" + size).c_str(), lastPageOfNumbers, count)
             ->Unit(benchmark::kMillisecond);
