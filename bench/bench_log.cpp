@@ -7,11 +7,13 @@
 #include "store/BillListing.h"
 #include "store/Bills.h"
 #include "store/Database.h"
+#include "store/Migrations.h"
 #include "store/Schema.h"
 #include "store/ShopSettings.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -84,7 +86,10 @@ std::unique_ptr<Database> shopOf(qint64 count) {
         }
         QFile::rename(partial, path);
     }
-    return std::make_unique<Database>(path, key());
+    // Files made by an earlier build are brought up to this build's schema, as at start-up.
+    auto db = std::make_unique<Database>(path, key());
+    migrations::run(*db);
+    return db;
 }
 
 Database& shop(qint64 count) {
@@ -108,7 +113,7 @@ void showFirstScreen(QWidget* log) {
 void openLog(benchmark::State& state, qint64 count) {
     Database& db = shop(count);
     for (auto _ : state) {
-        auto* log = new frmLog(db, ShopSettings{});
+        auto* log = new frmLog(db, Session{}, ShopSettings{});
         log->show();
         showFirstScreen(log);
         state.PauseTiming();
@@ -122,7 +127,7 @@ template <typename Reach> void onOpenLog(benchmark::State& state, qint64 count, 
     Database& db = shop(count);
     for (auto _ : state) {
         state.PauseTiming();
-        auto* log = new frmLog(db, ShopSettings{});
+        auto* log = new frmLog(db, Session{}, ShopSettings{});
         log->show();
         showFirstScreen(log);
         QTableView* view = list(log);
@@ -146,6 +151,27 @@ void scrollToEnd(benchmark::State& state, qint64 count) {
             return "the last bill is not on screen";
         return nullptr;
     });
+}
+
+// The administrator's view with deleted bills shown: the box ticked, then the end of the book.
+void deletedShownToEnd(benchmark::State& state, qint64 count) {
+    Database& db = shop(count);
+    for (auto _ : state) {
+        auto* log = new frmLog(db, Session{QStringLiteral("admin"), true}, ShopSettings{});
+        log->show();
+        showFirstScreen(log);
+        log->findChild<QCheckBox*>(QStringLiteral("chkShowDeleted"))->click();
+        showFirstScreen(log);
+        QTableView* view = list(log);
+        view->scrollToBottom();
+        showFirstScreen(log);
+        const int lastShown = view->rowAt(view->viewport()->height() - 2);
+        if (view->model()->index(lastShown, 0).data().toString() != QString::number(count))
+            state.SkipWithError("the last bill is not on screen");
+        state.PauseTiming();
+        delete log;
+        state.ResumeTiming();
+    }
 }
 
 // Ctrl+End on the list: the last bill selected and on screen.
@@ -183,7 +209,7 @@ struct Search {
 
 void searchLog(benchmark::State& state, qint64 count, const Search& search) {
     Database& db = shop(count);
-    auto* log = new frmLog(db, ShopSettings{});
+    auto* log = new frmLog(db, Session{}, ShopSettings{});
     log->show();
     showFirstScreen(log);
     if (QString::fromLatin1(search.input) == QLatin1String("dtpDate"))
@@ -238,6 +264,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("scrollToEnd" + size).c_str(), scrollToEnd, count)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("jumpToLast" + size).c_str(), jumpToLast, count)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("deletedShownToEnd" + size).c_str(), deletedShownToEnd, count)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("lastPageOfNumbers" + size).c_str(), lastPageOfNumbers, count)
             ->Unit(benchmark::kMillisecond);

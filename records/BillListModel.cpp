@@ -88,14 +88,14 @@ int BillListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumnCount;
 }
 
-const QStringList* BillListModel::cellsOf(int row) const {
+const BillListModel::Row* BillListModel::rowAt(int row) const {
     const int index = keys_.pageOf(row);
     const auto hit = std::find_if(cache_.begin(), cache_.end(),
                                   [index](const Page& page) { return page.index == index; });
     if (hit != cache_.end()) {
         if (hit != cache_.begin())
             std::rotate(cache_.begin(), hit, hit + 1);
-        return &cache_.front().cells.at(row % kPageSize);
+        return &cache_.front().rows.at(row % kPageSize);
     }
 
     if (!keys_.isNear(index)) {
@@ -110,7 +110,7 @@ const QStringList* BillListModel::cellsOf(int row) const {
     if (!keys)
         return nullptr;
 
-    Page page{index, std::vector<QStringList>(keys->size(), QStringList(kColumnCount))};
+    Page page{index, std::vector<Row>(keys->size())};
     const auto firstKey = std::find_if(keys->begin(), keys->end(), [](qint64 k) { return k; });
     const auto lastKey = std::find_if(keys->rbegin(), keys->rend(), [](qint64 k) { return k; });
     if (firstKey != keys->end()) {
@@ -122,7 +122,7 @@ const QStringList* BillListModel::cellsOf(int row) const {
                 while (from != rows.end() && from->billNo < (*keys)[i])
                     ++from;
                 if (from != rows.end() && from->billNo == (*keys)[i])
-                    page.cells[i] = from->cells;
+                    page.rows[i] = {from->cells, from->deleted};
             }
         } catch (const StoreError& error) {
             // Painting must go on; the empty page is kept so that it is not read again and again.
@@ -132,9 +132,9 @@ const QStringList* BillListModel::cellsOf(int row) const {
     cache_.push_front(std::move(page));
     if (cache_.size() > kCachedPages)
         cache_.pop_back();
-    const auto& cells = cache_.front().cells;
+    const auto& rows = cache_.front().rows;
     const auto at = static_cast<std::size_t>(row % kPageSize);
-    return at < cells.size() ? &cells[at] : nullptr;
+    return at < rows.size() ? &rows[at] : nullptr;
 }
 
 void BillListModel::readWantedPages() {
@@ -150,11 +150,13 @@ void BillListModel::readWantedPages() {
 }
 
 QVariant BillListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount() ||
-        index.column() >= kColumnCount)
+    if ((role != Qt::DisplayRole && role != DeletedRole) || !index.isValid() ||
+        index.row() >= rowCount() || index.column() >= kColumnCount)
         return {};
-    const QStringList* cells = cellsOf(index.row());
-    return cells ? cells->at(index.column()) : QString();
+    const Row* row = rowAt(index.row());
+    if (role == DeletedRole)
+        return row && row->deleted;
+    return row ? row->cells.at(index.column()) : QString();
 }
 
 QVariant BillListModel::headerData(int section, Qt::Orientation orientation, int role) const {

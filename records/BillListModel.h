@@ -23,6 +23,8 @@ public:
     // How long the view must rest on rows far from any page read before they are read, so that
     // dragging the scroll bar across a large book does not read every page it passes.
     static constexpr int kFarReadDelayMs = 40;
+    // True for a deleted bill's cells (listed in the administrator's view only).
+    static constexpr int DeletedRole = Qt::UserRole;
 
     explicit BillListModel(Database& db, QObject* parent = nullptr);
 
@@ -46,13 +48,17 @@ signals:
     void failed(const QString& reason);
 
 private:
+    struct Row {
+        QStringList cells = QStringList(kColumnCount);
+        bool deleted = false;
+    };
     struct Page {
         int index = 0;
-        std::vector<QStringList> cells;
+        std::vector<Row> rows;
     };
 
     const std::vector<qint64>* keyPage(int index) const;
-    const QStringList* cellsOf(int row) const;
+    const Row* rowAt(int row) const;
     void readWantedPages();
 
     Database& db_;

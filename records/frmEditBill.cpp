@@ -5,15 +5,17 @@
 #include "records/Twips.h"
 #include "shell/MessageBoxes.h"
 #include "shell/WindowKeys.h"
+#include "store/BillChanges.h"
 #include "store/Bills.h"
+#include "store/Clock.h"
 #include "store/StoreError.h"
 
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
 
-frmEditBill::frmEditBill(Database& db, const ShopSettings& settings)
-    : QWidget(nullptr), ui(new Ui::frmEditBill), db_(db), settings_(settings) {
+frmEditBill::frmEditBill(Database& db, const Session& session, const ShopSettings& settings)
+    : QWidget(nullptr), ui(new Ui::frmEditBill), db_(db), session_(session), settings_(settings) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(twipsToPixels(*this, 11520, 7560));
@@ -92,15 +94,16 @@ void frmEditBill::cmdUpdate_Click() {
         fields_[*refused]->selectAll();
         return;
     }
-    int changed = 0;
+    billchanges::Outcome outcome;
     try {
-        changed = bills::update(db_, std::get<BillRecord>(stored));
+        outcome =
+            billchanges::edit(db_, std::get<BillRecord>(stored), session_, Clock::current().now());
     } catch (const StoreError& error) {
         MessageBoxes::showFailure(
             this, QStringLiteral("The bill could not be stored; nothing was saved."), error);
         return;
     }
-    if (changed == 0) {
+    if (outcome == billchanges::Outcome::NotFound) {
         MessageBoxes::show(this, Icon::Exclamation,
                            QStringLiteral("Bill No : %1 was not found! Nothing was stored.")
                                .arg(ui->txtBillNo->text()));

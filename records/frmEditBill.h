@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/BillEdit.h"
+#include "store/Session.h"
 #include "store/ShopSettings.h"
 
 #include <QWidget>
@@ -13,14 +14,17 @@ class frmEditBill;
 class Database;
 class QLineEdit;
 
-// One stored bill field by field: overwrite, store back into the same record, or print again.
+// One stored bill field by field: overwrite, store back into the same record (audited under the
+// session's user), or print again.
 class frmEditBill : public QWidget {
     Q_OBJECT
 public:
-    frmEditBill(Database& db, const ShopSettings& settings);
+    frmEditBill(Database& db, const Session& session, const ShopSettings& settings);
 
     // Reprints from here on use these settings.
     void setShopSettings(const ShopSettings& settings) { settings_ = settings; }
+    // Stores from here on are audited under this session's user.
+    void setSession(const Session& session) { session_ = session; }
     ~frmEditBill() override;
 
     // Puts a bill number into txtBillNo, which loads that bill.
@@ -44,6 +48,7 @@ private:
 
     std::unique_ptr<Ui::frmEditBill> ui;
     Database& db_;
+    Session session_;
     ShopSettings settings_;
     QString designedTitle_;
     std::array<QLineEdit*, billedit::FieldCount> fields_{};

@@ -4,13 +4,15 @@
 #include "billing/TimeText.h"
 #include "records/BillListModel.h"
 #include "records/Twips.h"
+#include "records/frmBillHistory.h"
 #include "records/frmEditBill.h"
 #include "shell/MessageBoxes.h"
 #include "shell/WindowKeys.h"
-#include "store/Bills.h"
+#include "store/BillChanges.h"
 #include "store/Clock.h"
 #include "store/StoreError.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -28,8 +30,8 @@ constexpr int kBillDateColumn = 3;
 constexpr int kTimeColumns[] = {4, 8, 9};
 } // namespace
 
-frmLog::frmLog(Database& db, const ShopSettings& settings)
-    : QWidget(nullptr), ui(new Ui::frmLog), db_(db), settings_(settings),
+frmLog::frmLog(Database& db, const Session& session, const ShopSettings& settings)
+    : QWidget(nullptr), ui(new Ui::frmLog), db_(db), session_(session), settings_(settings),
       model_(new BillListModel(db, this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -59,6 +61,13 @@ frmLog::frmLog(Database& db, const ShopSettings& settings)
     connect(ui->cmdEdit, &QPushButton::clicked, this, &frmLog::cmdEdit_Click);
     connect(ui->cmdDelete, &QPushButton::clicked, this, &frmLog::cmdDelete_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmLog::cmdCancel_Click);
+    connect(ui->cmdHistory, &QPushButton::clicked, this, &frmLog::cmdHistory_Click);
+    connect(ui->cmdRestore, &QPushButton::clicked, this, &frmLog::cmdRestore_Click);
+    connect(ui->chkShowDeleted, &QCheckBox::clicked, this, &frmLog::chkShowDeleted_Click);
+    for (QWidget* administratorOnly :
+         {static_cast<QWidget*>(ui->chkShowDeleted), static_cast<QWidget*>(ui->cmdHistory),
+          static_cast<QWidget*>(ui->cmdRestore)})
+        administratorOnly->setVisible(session_.isAdministrator);
     // Enter in a filter box runs that box's search; Escape is Cancel.
     WindowKeys::install(this, ui->cmdCancel)
         .enter(ui->cmdBillNo, {ui->txtBillNo})
@@ -73,7 +82,7 @@ frmLog::frmLog(Database& db, const ShopSettings& settings)
     // Read failures can happen while the list paints; they are reported once painting is done.
     connect(model_, &BillListModel::failed, this, &frmLog::showReadFailure, Qt::QueuedConnection);
 
-    LogListingSql = BillListing{};
+    LogListingSql = listingOf();
     LoadDG();
 }
 
@@ -85,13 +94,13 @@ void frmLog::LoadDG() {
 
 void frmLog::billUpdated() {
     setEditDelete(false);
-    LogListingSql = BillListing{};
+    LogListingSql = listingOf();
     LoadDG();
     showFirstBill();
 }
 
 void frmLog::search(BillSearch search, const QString& value) {
-    LogListingSql = BillListing{search, value};
+    LogListingSql = listingOf(search, value);
     LoadDG();
     showFirstBill();
 }
@@ -128,7 +137,7 @@ void frmLog::cmdPackage_Click() {
 
 void frmLog::cmdViewAll_Click() {
     setEditDelete(false);
-    LogListingSql = BillListing{};
+    LogListingSql = listingOf();
     LoadDG();
     showFirstBill();
 }
@@ -139,13 +148,44 @@ void frmLog::cmdRefresh_Click() {
 }
 
 void frmLog::lisData_Pick() {
-    if (selectedBillNo())
-        setEditDelete(true);
+    if (const auto billNo = selectedBillNo())
+        enableForPickedRow(*billNo);
 }
 
 void frmLog::setEditDelete(bool enabled) {
     ui->cmdEdit->setEnabled(enabled);
     ui->cmdDelete->setEnabled(enabled);
+    if (!enabled) {
+        ui->cmdHistory->setEnabled(false);
+        ui->cmdRestore->setEnabled(false);
+    }
+}
+
+void frmLog::enableForPickedRow(qint64 billNo) {
+    bool deleted = false;
+    if (LogListingSql.withDeleted) {
+        try {
+            deleted = billchanges::isDeleted(db_, billNo);
+        } catch (const StoreError& error) {
+            showReadFailure(QString::fromUtf8(error.what()));
+            return;
+        }
+    }
+    setEditDelete(!deleted);
+    ui->cmdHistory->setEnabled(session_.isAdministrator);
+    ui->cmdRestore->setEnabled(session_.isAdministrator && deleted);
+}
+
+// Deleted bills are listed only in the administrator's view, and only while asked for.
+BillListing frmLog::listingOf(BillSearch search, const QString& value) const {
+    return {search, value, session_.isAdministrator && ui->chkShowDeleted->isChecked()};
+}
+
+void frmLog::chkShowDeleted_Click() {
+    setEditDelete(false);
+    LogListingSql = listingOf(LogListingSql.search, LogListingSql.value);
+    LoadDG();
+    showFirstBill();
 }
 
 std::optional<qint64> frmLog::selectedBillNo() const {
@@ -194,7 +234,7 @@ void frmLog::cmdEdit_Click() {
     if (!billNo)
         return;
     setEnabled(false);
-    edit_ = new frmEditBill(db_, settings_);
+    edit_ = new frmEditBill(db_, session_, settings_);
     connect(edit_, &QObject::destroyed, this, [this] { setEnabled(true); });
     connect(edit_, &frmEditBill::billUpdated, this, &frmLog::billUpdated);
     edit_->show();
@@ -210,21 +250,58 @@ void frmLog::cmdDelete_Click() {
                            Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     try {
-        bills::remove(db_, *billNo);
+        billchanges::remove(db_, *billNo, session_, Clock::current().now());
     } catch (const StoreError& error) {
         MessageBoxes::showFailure(
             this, QStringLiteral("The bill could not be deleted; nothing was changed."), error);
         return;
     }
-    // The cashier stays where the bill was, not back at the first bill.
+    reloadInPlace();
+}
+
+// The cashier stays where the bill was, not back at the first bill.
+void frmLog::reloadInPlace() {
     const int top = ui->lisData->verticalScrollBar()->value();
     setEditDelete(false);
     LoadDG();
     ui->lisData->verticalScrollBar()->setValue(top);
 }
 
+void frmLog::cmdHistory_Click() {
+    const auto billNo = selectedBillNo();
+    if (!billNo || !session_.isAdministrator)
+        return;
+    (new frmBillHistory(db_, *billNo, this))->show();
+}
+
+void frmLog::cmdRestore_Click() {
+    const auto billNo = selectedBillNo();
+    if (!billNo)
+        return;
+    billchanges::Outcome outcome;
+    try {
+        outcome = billchanges::restore(db_, *billNo, session_, Clock::current().now());
+    } catch (const StoreError& error) {
+        MessageBoxes::showFailure(
+            this, QStringLiteral("The bill could not be restored; nothing was changed."), error);
+        return;
+    }
+    if (outcome == billchanges::Outcome::NotAllowed) {
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("Only the administrator can restore a deleted bill."));
+        return;
+    }
+    reloadInPlace();
+}
+
 void frmLog::cmdCancel_Click() {
     close();
+}
+
+void frmLog::setSession(const Session& session) {
+    session_ = session;
+    if (edit_)
+        edit_->setSession(session);
 }
 
 void frmLog::setShopSettings(const ShopSettings& settings) {

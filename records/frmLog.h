@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/BillListing.h"
+#include "store/Session.h"
 #include "store/ShopSettings.h"
 
 #include <QPointer>
@@ -15,11 +16,13 @@ class BillListModel;
 class Database;
 class frmEditBill;
 
-// The transaction log: every stored bill, a search by one field, delete, and edit.
+// The transaction log: every stored bill, a search by one field, delete, and edit. Edits and
+// deletes are audited under the session's user; the administrator may also list deleted bills,
+// see a bill's history and restore a deleted bill.
 class frmLog : public QWidget {
     Q_OBJECT
 public:
-    frmLog(Database& db, const ShopSettings& settings);
+    frmLog(Database& db, const Session& session, const ShopSettings& settings);
     ~frmLog() override;
 
     // Refills the list from LogListingSql: the full list or the last search.
@@ -29,6 +32,9 @@ public:
     // Reprints from here on, the open edit window's included, use these settings.
     void setShopSettings(const ShopSettings& settings);
     const ShopSettings& shopSettings() const { return settings_; }
+    // The logged-in user's account was renamed: changes from here on are audited under the new
+    // name, the open edit window's included.
+    void setSession(const Session& session);
 
     // Outer size below which the window does not shrink, in twips.
     static constexpr int kMinimumWidthTwips = 12840;
@@ -46,6 +52,9 @@ private slots:
     void cmdRefresh_Click();
     void cmdEdit_Click();
     void cmdDelete_Click();
+    void cmdHistory_Click();
+    void cmdRestore_Click();
+    void chkShowDeleted_Click();
     void cmdCancel_Click();
     void lisData_Pick();
     void showReadFailure(const QString& reason);
@@ -59,6 +68,12 @@ protected:
 private:
     void search(BillSearch search, const QString& value);
     void setEditDelete(bool enabled);
+    // What a picked row allows: Edit and Delete for a listed bill, Restore for a deleted one,
+    // History for either.
+    void enableForPickedRow(qint64 billNo);
+    BillListing listingOf(BillSearch search = BillSearch::All, const QString& value = {}) const;
+    // Reloads the list where it stands, after a bill left it or came back.
+    void reloadInPlace();
     std::optional<qint64> selectedBillNo() const;
     void keepMinimumSize();
     void setColumnWidths();
@@ -66,6 +81,7 @@ private:
 
     std::unique_ptr<Ui::frmLog> ui;
     Database& db_;
+    Session session_;
     ShopSettings settings_;
     BillListModel* model_;
     QPointer<frmEditBill> edit_;

@@ -65,9 +65,11 @@ QWidget* settings(Database& db, frmQuillmere& desk) {
 }
 
 QWidget* transactionLog(Database& db, frmQuillmere& desk) {
-    auto* window = new frmLog(db, desk.shopSettings());
-    // The log stands beside the desk, so settings saved meanwhile reach its reprints too.
+    auto* window = new frmLog(db, desk.session(), desk.shopSettings());
+    // The log stands beside the desk, so settings saved meanwhile reach its reprints too, and a
+    // renamed user's changes are audited under the new name.
     QObject::connect(&desk, &frmQuillmere::settingsChanged, window, &frmLog::setShopSettings);
+    QObject::connect(&desk, &frmQuillmere::sessionChanged, window, &frmLog::setSession);
     return window;
 }
 

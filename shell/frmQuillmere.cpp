@@ -268,6 +268,7 @@ void frmQuillmere::showLoggedIn(const Session& session) {
 void frmQuillmere::renameCashier(const QString& newName) {
     session_.userName = newName;
     showUserName();
+    emit sessionChanged(session_);
 }
 
 void frmQuillmere::showUserName() {

@@ -44,6 +44,8 @@ public:
 signals:
     // The shop's settings changed; windows open beside the desk follow.
     void settingsChanged(const ShopSettings& settings);
+    // The logged-in user's account was renamed.
+    void sessionChanged(const Session& session);
 
 public slots:
     // Rebuilds the list of running usages from tblNow, then SetForm.

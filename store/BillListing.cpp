@@ -45,18 +45,37 @@ bool matchesNothing(const BillListing& listing) {
     return listing.search == BillSearch::BillNo && !billNumber(listing.value);
 }
 
-QByteArray whereSql(BillSearch search) {
-    return QByteArray(" FROM tblBills WHERE ") + condition(search);
+const char* const kListed = "tblBills";
+// Deleted bills are kept aside, in a table of the same fields; only the administrator's view
+// lists them, merged in BillNo order with the others.
+const char* const kDeleted = "tblBillsDeleted";
+
+QByteArray whereSql(BillSearch search, const char* table = kListed) {
+    return QByteArray(" FROM ") + table + " WHERE " + condition(search);
 }
 
-QByteArray keysSql(BillSearch search, bool downward) {
-    return "SELECT BillNo" + whereSql(search) + "BillNo >= ? AND BillNo <= ? ORDER BY BillNo" +
-           (downward ? " DESC" : "") + " LIMIT ? OFFSET ?";
+// The listing's SELECT `what` over bill numbers in `range`, from every table it reads, with
+// `tail` after the last; `markDeleted` adds a column that is 1 for a deleted bill. Each table's
+// part binds the search value, if any, then the range's own.
+QByteArray everyTable(const BillListing& listing, const QByteArray& what, const char* range,
+                      const QByteArray& tail, bool markDeleted = false) {
+    QByteArray sql =
+        "SELECT " + what + (markDeleted ? ", 0" : "") + whereSql(listing.search) + range;
+    if (listing.withDeleted)
+        sql += " UNION ALL SELECT " + what + (markDeleted ? ", 1" : "") +
+               whereSql(listing.search, kDeleted) + range;
+    return sql + tail;
+}
+
+QByteArray keysSql(const BillListing& listing, bool downward) {
+    return everyTable(listing, "BillNo", "BillNo >= ? AND BillNo <= ?",
+                      QByteArray(" ORDER BY BillNo") + (downward ? " DESC" : "") +
+                          " LIMIT ? OFFSET ?");
 }
 
 // A bound upper limit keeps the read on the index from its high end.
-QByteArray lastKeySql(BillSearch search) {
-    return "SELECT BillNo" + whereSql(search) + "BillNo <= ? ORDER BY BillNo DESC LIMIT 1";
+QByteArray lastKeySql(BillSearch search, const char* table = kListed) {
+    return "SELECT BillNo" + whereSql(search, table) + "BillNo <= ? ORDER BY BillNo DESC LIMIT 1";
 }
 
 // Large listings are counted from the tally the database keeps; a day's bills and a bill number
@@ -81,23 +100,59 @@ QByteArray countSql(BillSearch search) {
     return "SELECT COUNT(*)" + whereSql(search) + "1";
 }
 
-QByteArray rowsSql(BillSearch search) {
-    return QByteArray("SELECT ") + bills::kColumns + whereSql(search) +
-           "BillNo >= ? AND BillNo <= ? ORDER BY BillNo";
+// Deleted bills are few: counted on their own indexes.
+QByteArray deletedCountSql(BillSearch search) {
+    return "SELECT COUNT(*)" + whereSql(search, kDeleted) + "1";
 }
 
-// Binds the search value, if any, to the first `uses` positions; returns the next free one.
-int bindSearch(Statement& statement, const BillListing& listing, int uses = 1) {
-    if (listing.search == BillSearch::All)
-        return 1;
-    for (int position = 1; position <= uses; ++position) {
-        if (listing.search == BillSearch::BillNo)
-            statement.bind(position, billNumber(listing.value).value_or(0));
-        else
-            statement.bind(position, listing.value);
-    }
-    return uses + 1;
+// The count and the last bill number in one statement, so both come from the same moment.
+// Positions: the search value for each count, then the value and the upper limit for each last.
+QByteArray extentSql(const BillListing& listing) {
+    if (!listing.withDeleted)
+        return "SELECT (" + countSql(listing.search) + "), (" + lastKeySql(listing.search) + ")";
+    return "SELECT (" + countSql(listing.search) + ") + (" + deletedCountSql(listing.search) +
+           "), (SELECT MAX(LastKey) FROM (SELECT (" + lastKeySql(listing.search) +
+           ") AS LastKey UNION ALL SELECT (" + lastKeySql(listing.search, kDeleted) +
+           ") AS LastKey) AS Ends)";
 }
+
+QByteArray rowsSql(const BillListing& listing) {
+    return everyTable(listing, bills::kColumns, "BillNo >= ? AND BillNo <= ?", " ORDER BY BillNo",
+                      true);
+}
+
+// Binds in order of position: the search value where a part compares one, and numbers.
+class Binder {
+public:
+    Binder(Statement& statement, const BillListing& listing)
+        : statement_(statement), listing_(listing) {}
+
+    Binder& search() {
+        if (listing_.search == BillSearch::BillNo)
+            statement_.bind(next_++, billNumber(listing_.value).value_or(0));
+        else if (listing_.search != BillSearch::All)
+            statement_.bind(next_++, listing_.value);
+        return *this;
+    }
+    Binder& number(qint64 value) {
+        statement_.bind(next_++, value);
+        return *this;
+    }
+    // A part of the listing per table it reads: the search value, then `numbers`.
+    Binder& eachTable(std::initializer_list<qint64> numbers) {
+        for (int table = 0; table < (listing_.withDeleted ? 2 : 1); ++table) {
+            search();
+            for (const qint64 value : numbers)
+                number(value);
+        }
+        return *this;
+    }
+
+private:
+    Statement& statement_;
+    const BillListing& listing_;
+    int next_ = 1;
+};
 
 void appendPlan(Database& db, const QByteArray& sql, QStringList& lines) {
     Statement plan(db, ("EXPLAIN QUERY PLAN " + sql).constData());
@@ -113,11 +168,8 @@ Extent extent(Database& db, const BillListing& listing) {
     Extent found;
     if (matchesNothing(listing))
         return found;
-    // One statement, so the count and the last number come from the same moment.
-    const QByteArray sql =
-        "SELECT (" + countSql(listing.search) + "), (" + lastKeySql(listing.search) + ")";
-    Statement query(db, sql.constData());
-    query.bind(bindSearch(query, listing, 2), std::numeric_limits<qint64>::max());
+    Statement query(db, extentSql(listing).constData());
+    Binder(query, listing).eachTable({}).eachTable({std::numeric_limits<qint64>::max()});
     if (query.next() && !query.isNull(1)) {
         found.count = query.integer(0);
         found.lastKey = query.integer(1);
@@ -129,10 +181,11 @@ std::vector<qint64> keys(Database& db, const BillListing& listing, const KeyRun&
     std::vector<qint64> found;
     if (matchesNothing(listing) || run.limit <= 0 || run.from > run.to)
         return found;
-    Statement query(db, keysSql(listing.search, run.downward).constData());
-    const int next = bindSearch(query, listing);
-    query.bind(next, run.from).bind(next + 1, run.to);
-    query.bind(next + 2, run.limit).bind(next + 3, std::max<qint64>(run.skip, 0));
+    Statement query(db, keysSql(listing, run.downward).constData());
+    Binder(query, listing)
+        .eachTable({run.from, run.to})
+        .number(run.limit)
+        .number(std::max<qint64>(run.skip, 0));
     found.reserve(static_cast<std::size_t>(std::min<qint64>(run.limit, 4096)));
     while (query.next())
         found.push_back(query.integer(0));
@@ -145,12 +198,12 @@ std::vector<BillRow> rows(Database& db, const BillListing& listing, qint64 first
     std::vector<BillRow> found;
     if (matchesNothing(listing))
         return found;
-    Statement query(db, rowsSql(listing.search).constData());
-    const int next = bindSearch(query, listing);
-    query.bind(next, first).bind(next + 1, last);
+    Statement query(db, rowsSql(listing).constData());
+    Binder(query, listing).eachTable({first, last});
     while (query.next()) {
         BillRow row;
         row.billNo = query.integer(0);
+        row.deleted = query.integer(21) != 0;
         row.cells.reserve(21);
         row.cells << QString::number(row.billNo);
         for (int column = 1; column < 21; ++column)
@@ -161,10 +214,14 @@ std::vector<BillRow> rows(Database& db, const BillListing& listing, qint64 first
 }
 
 QStringList queryPlan(Database& db, const BillListing& listing) {
+    // The extent's parts one by one: its own statement only gathers them.
+    QList<QByteArray> statements = {keysSql(listing, false), keysSql(listing, true),
+                                    lastKeySql(listing.search), countSql(listing.search)};
+    if (listing.withDeleted)
+        statements << lastKeySql(listing.search, kDeleted) << deletedCountSql(listing.search);
+    statements << rowsSql(listing);
     QStringList lines;
-    for (const QByteArray& sql :
-         {keysSql(listing.search, false), keysSql(listing.search, true), lastKeySql(listing.search),
-          countSql(listing.search), rowsSql(listing.search)})
+    for (const QByteArray& sql : statements)
         appendPlan(db, sql, lines);
     return lines;
 }

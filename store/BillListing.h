@@ -14,6 +14,8 @@ enum class BillSearch { All, BillNo, Cashier, Customer, Date, Computer, Package 
 struct BillListing {
     BillSearch search = BillSearch::All;
     QString value;
+    // Deleted bills too, in their places among the others (the administrator's view).
+    bool withDeleted = false;
 
     bool operator==(const BillListing&) const = default;
 };
@@ -24,6 +26,7 @@ namespace billlisting {
 
 struct BillRow {
     qint64 billNo = 0;
+    bool deleted = false;
     // The 21 fields in the log's column order, each as stored, numbers in their shortest form.
     QStringList cells;
 };

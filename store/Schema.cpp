@@ -1,5 +1,6 @@
 #include "store/Schema.h"
 
+#include "store/BillAudit.h"
 #include "store/BillTally.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
@@ -84,6 +85,7 @@ void createFresh(Database& db) {
     for (const char* sql : kTables)
         db.execute(sql);
     billtally::create(db);
+    billaudit::createTables(db);
     // A fresh shop: setup not yet done, amounts to 2 places, no discount, every receipt line on.
     db.execute("INSERT INTO tblSettings (ID, Shopname, TP, Address1, Address2, CurrencyUnit,"
                " RoundPrice, Discount, Firsttime, BillFooter1, BillFooter2, PrintShopName,"

@@ -1,6 +1,7 @@
 // The steps that bring an older shop file up to this program's schema. Each step is frozen once
 // released: it writes the tables as they were at its version, whatever later steps change.
 #include "billing/Amounts.h"
+#include "store/BillAudit.h"
 #include "store/BillTally.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
@@ -50,6 +51,12 @@ void billTallies(Database& db) {
     billtally::fill(db);
 }
 
+// Version 3: bill edits, deletes and restores leave an audit trail, and a deleted bill is kept
+// aside instead of being erased. Both tables start empty: every bill stays listed.
+void billAuditTrail(Database& db) {
+    billaudit::createTables(db);
+}
+
 } // namespace
 
 namespace migrations {
@@ -58,6 +65,7 @@ const std::vector<Step>& shopSteps() {
     static const std::vector<Step> steps = {
         {1, packageAmountsAsText},
         {2, billTallies},
+        {3, billAuditTrail},
     };
     return steps;
 }

@@ -1,6 +1,7 @@
 #include "records/BillListModel.h"
 #include "records/BillRowKeys.h"
 #include "store/BillBatch.h"
+#include "store/BillChanges.h"
 #include "store/BillListing.h"
 #include "store/BillTally.h"
 #include "store/Bills.h"
@@ -174,6 +175,79 @@ private slots:
         for (const QString& step : plan) {
             QVERIFY2(step.startsWith(QLatin1String("SEARCH TABLE ")), qPrintable(step));
             QVERIFY2(!step.contains(QLatin1String("TEMP B-TREE")), qPrintable(step));
+        }
+    }
+
+    // The administrator's view merges the deleted bills into their places, page by page from
+    // either end, still on indexes alone.
+    void deletedBillsJoinTheAdministratorsListingInPlace_data() {
+        QTest::addColumn<int>("search");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("all") << int(BillSearch::All) << "";
+        QTest::newRow("bill no") << int(BillSearch::BillNo) << "35";
+        QTest::newRow("cashier") << int(BillSearch::Cashier) << "O'Brien";
+        QTest::newRow("date") << int(BillSearch::Date) << "3/1/24";
+        QTest::newRow("package") << int(BillSearch::Package) << "Standard";
+    }
+    void deletedBillsJoinTheAdministratorsListingInPlace() {
+        QFETCH(int, search);
+        QFETCH(QString, value);
+        const int count = 3 * BillRowKeys::kPageSize + 7;
+        billbatch::insert(db(), count, [](qint64 i, BillRecord& r) {
+            r = sampleBill(i + 1);
+            if ((i + 1) % 3 == 0)
+                r.Cashier = QStringLiteral("O'Brien");
+        });
+        Keys every;
+        Keys listed;
+        const Session admin{QStringLiteral("admin"), true};
+        for (qint64 billNo = 1; billNo <= count; ++billNo) {
+            const bool matches = BillSearch(search) == BillSearch::All ||
+                                 BillSearch(search) == BillSearch::Date ||
+                                 BillSearch(search) == BillSearch::Package ||
+                                 (BillSearch(search) == BillSearch::BillNo && billNo == 35) ||
+                                 (BillSearch(search) == BillSearch::Cashier && billNo % 3 == 0);
+            const bool deleted = billNo % 5 == 0 || billNo > count - 3;
+            if (deleted)
+                QCOMPARE(billchanges::remove(db(), billNo, admin, {}), billchanges::Outcome::Done);
+            if (matches)
+                every.push_back(billNo);
+            if (matches && !deleted)
+                listed.push_back(billNo);
+        }
+        const BillListing cashiers{BillSearch(search), value};
+        const BillListing administrators{BillSearch(search), value, true};
+        QCOMPARE(allKeys(db(), cashiers), listed);
+        QCOMPARE(allKeys(db(), administrators), every);
+        QCOMPARE(billlisting::extent(db(), administrators).count, qint64(every.size()));
+        QCOMPARE(billlisting::extent(db(), administrators).lastKey, every.back());
+        QCOMPARE(billlisting::extent(db(), cashiers).lastKey, listed.empty() ? 0 : listed.back());
+
+        // Pages read from the end first, then from the start, meet without a gap or a repeat.
+        BillRowKeys keys(db());
+        keys.reset(administrators);
+        Keys paged;
+        for (int page = keys.pageCount() - 1; page >= 0; --page) {
+            const auto& numbers = keys.page(page);
+            paged.insert(paged.begin(), numbers.begin(), numbers.end());
+        }
+        QCOMPARE(paged, every);
+
+        QStringList marked;
+        for (const auto& row : billlisting::rows(db(), administrators, every.front(), every.back()))
+            marked << QString::number(row.billNo) + (row.deleted ? "d" : "");
+        QStringList expected;
+        for (qint64 billNo : every) {
+            const bool deleted = billNo % 5 == 0 || billNo > count - 3;
+            expected << QString::number(billNo) + (deleted ? "d" : "");
+        }
+        QCOMPARE(marked, expected);
+
+        // Deleted bills are few: counting all of them may walk their table, never the bills'.
+        for (const QString& step : billlisting::queryPlan(db(), administrators)) {
+            QVERIFY2(!step.contains(QLatin1String("TEMP B-TREE")), qPrintable(step));
+            QVERIFY2(!(step + ' ').contains(QLatin1String("SCAN TABLE tblBills ")),
+                     qPrintable(step));
         }
     }
 

@@ -2,6 +2,7 @@
 #include "records/BillEdit.h"
 #include "records/frmEditBill.h"
 #include "records/frmLog.h"
+#include "store/BillAudit.h"
 #include "store/BillBatch.h"
 #include "store/Bills.h"
 #include "store/Counters.h"
@@ -9,6 +10,7 @@
 #include "store/DayTotals.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
 #include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
@@ -74,7 +76,7 @@ struct OpenEditor {
 // The log searched for O'Neil (only bill 57), the row picked and Edit pressed.
 OpenEditor editFromLog(Database& db) {
     OpenEditor open;
-    open.log = new frmLog(db, ShopSettings{});
+    open.log = new frmLog(db, Session{QStringLiteral("maria"), false}, ShopSettings{});
     open.log->show();
     auto* customer = field(open.log, QStringLiteral("txtCustomer"));
     QTest::keyClicks(customer, QStringLiteral("O'Neil"));
@@ -171,6 +173,39 @@ private slots:
         QCOMPARE(list(open.log)->model()->index(2, 18).data().toString(), QStringLiteral("250"));
         click(open.log, "cmdRefresh");
         QCOMPARE(columnTexts(list(open.log)->model(), 0).size(), 5);
+    }
+
+    // Stored under the session's user and the clock's moment, one row per changed field; a store
+    // that changes nothing records nothing and closes as a stored edit does.
+    void aStoredEditIsAuditedUnderTheSession_data() {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("two fields changed") << true;
+        QTest::newRow("nothing changed") << false;
+    }
+    void aStoredEditIsAuditedUnderTheSession() {
+        QFETCH(bool, changed);
+        FixedClock clock(QDateTime(kToday, QTime(14, 5, 9)));
+        OpenEditor open = editFromLog(db());
+        QVERIFY(open.editor);
+        ScriptedMessageBoxes boxes;
+        boxes.answerNext(Answer::Yes);
+        if (changed) {
+            field(open.editor, "txtCash")->setText(QStringLiteral("250"));
+            field(open.editor, "txtReference")->setText(QStringLiteral("table 5"));
+        }
+        click(open.editor, "cmdUpdate");
+        QStringList rows;
+        for (const BillAuditRow& r : billaudit::history(db(), 57))
+            rows << QStringList{r.ChangedBy, r.ChangedAt, r.Action, r.Field, r.OldValue, r.NewValue}
+                        .join(QLatin1Char('|'));
+        QCOMPARE(rows, changed ? QStringList({"maria|2024-03-01 14:05:09|Edit|Cash|80|250",
+                                              "maria|2024-03-01 14:05:09|Edit|Reference|table "
+                                              "4|table 5"})
+                               : QStringList{});
+        QCOMPARE(boxes.shown.size(), 1);
+        deleteLaterNow();
+        QVERIFY(!open.editor);
+        QCOMPARE(editDelete(open.log), QStringLiteral("off"));
     }
 
     void updateAnsweredNoClosesWithoutStoring() {

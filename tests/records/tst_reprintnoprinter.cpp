@@ -43,7 +43,8 @@ private slots:
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
 
-        QPointer<frmEditBill> editor = new frmEditBill(db(), ShopSettings{});
+        QPointer<frmEditBill> editor =
+            new frmEditBill(db(), Session{QStringLiteral("maria"), false}, ShopSettings{});
         editor->show();
         editor->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(editor));

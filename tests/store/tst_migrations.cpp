@@ -1,3 +1,5 @@
+#include "store/BillAudit.h"
+#include "store/BillChanges.h"
 #include "store/BillListing.h"
 #include "store/Bills.h"
 #include "store/Database.h"
@@ -132,6 +134,35 @@ private slots:
         check();
         bills::remove(*db, billlisting::extent(*db, {}).lastKey);
         check();
+    }
+
+    // An upgraded file lists every bill it held, none deleted, with an empty trail; its bills
+    // can then be deleted and restored like any other, the counts following.
+    void upgradedBillsAreAllListedAndCanBeKeptAside() {
+        OldShop old;
+        auto db = old.open();
+        const qint64 bills = countOf(*db, "SELECT count(*) FROM tblBills");
+        QVERIFY(bills > 0);
+        migrations::run(*db);
+        QCOMPARE(countOf(*db, "SELECT count(*) FROM tblBills"), bills);
+        QCOMPARE(countOf(*db, "SELECT count(*) FROM tblBillsDeleted"), qint64(0));
+        QCOMPARE(countOf(*db, "SELECT count(*) FROM tblBillAudit"), qint64(0));
+        QCOMPARE(billlisting::extent(*db, {}).count, bills);
+
+        const qint64 last = billlisting::extent(*db, {}).lastKey;
+        const auto bill = bills::find(*db, last);
+        QVERIFY(bill);
+        const BillListing byCashier{BillSearch::Cashier, bill->Cashier};
+        const qint64 cashierBills = billlisting::extent(*db, byCashier).count;
+        const Session admin{QStringLiteral("admin"), true};
+        const QDateTime at(QDate(2024, 3, 1), QTime(9, 0));
+        QCOMPARE(billchanges::remove(*db, last, admin, at), billchanges::Outcome::Done);
+        QCOMPARE(billlisting::extent(*db, {}).count, bills - 1);
+        QCOMPARE(billlisting::extent(*db, byCashier).count, cashierBills - 1);
+        QCOMPARE(billchanges::restore(*db, last, admin, at), billchanges::Outcome::Done);
+        QCOMPARE(billlisting::extent(*db, {}).count, bills);
+        QCOMPARE(billlisting::extent(*db, byCashier).count, cashierBills);
+        QCOMPARE(billaudit::history(*db, last).size(), std::size_t(2));
     }
 
     void copyHoldsRowsStillInTheLogAndNeverReplacesAnEarlierCopy() {
