@@ -31,7 +31,14 @@ struct WorkingCopy {
 void putInPlace(const QString& backupPath, const QString& shopPath, const QString& key) {
     const QMutexLocker hold(&fileLock());
     const QString log = shopPath + QStringLiteral("-wal");
-    // A log with pages in it belongs to a file still open somewhere, or holds unsaved bills.
+    // A backup's connection open while the till closed its own leaves the log behind; with the
+    // lock held none is open now, so the last connection's close moves the log into the file.
+    if (QFileInfo(log).size() > 0) {
+        try {
+            Database last(shopPath, key);
+        } catch (const StoreError&) {
+        }
+    }
     if (QFileInfo(log).size() > 0)
         throw BackupError("the shop file is still open in another program");
     WorkingCopy working{workingName(shopPath)};
