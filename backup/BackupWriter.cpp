@@ -77,6 +77,8 @@ BackupInfo inspect(const QString& path, const QDateTime& taken, const QString& k
         const onlinebackup::Contents contents = onlinebackup::contents(copy);
         info.bills = contents.bills;
         info.lastBillNo = contents.lastBillNo;
+        if (contents.administrators == 0)
+            info.problem = QStringLiteral("taken before the shop was set up");
     } catch (const StoreError& error) {
         info.problem = QString::fromUtf8(error.what());
     }

@@ -36,6 +36,8 @@ struct BackupInfo {
     qint64 size = 0;
     qint64 bills = 0;
     std::optional<qint64> lastBillNo;
+    // Why it cannot be restored (it does not open with the key, or nobody could log in to it);
+    // empty when it can.
     QString problem;
 };
 

@@ -18,7 +18,8 @@ std::optional<BackupFile> newest(const QString& folder, const QString& shopPath,
         try {
             Database copy(file.path, key, Database::Mode::ReadOnly);
             onlinebackup::checkSound(copy);
-            return file;
+            if (onlinebackup::contents(copy).administrators > 0)
+                return file;
         } catch (const StoreError&) {
             // Damaged or under another key: the next older one may do.
         }

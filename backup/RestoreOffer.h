@@ -8,7 +8,8 @@
 // Bringing a refused (damaged) shop file back from its newest good backup.
 namespace backups {
 
-// The newest backup of `shopPath` in `folder` that opens with `key` and checks out sound.
+// The newest backup of `shopPath` in `folder` that opens with `key`, checks out sound and has an
+// administrator to log in as.
 std::optional<BackupFile> newest(const QString& folder, const QString& shopPath,
                                  const QString& key);
 

@@ -78,8 +78,10 @@ void frmBackups::showBackups(const QList<backups::BackupInfo>& found) {
         item->setText(Size, locale.formattedDataSize(info.size));
         item->setData(Taken, kPathRole, info.path);
         if (!info.problem.isEmpty()) {
-            item->setText(Bills, QStringLiteral("cannot be read"));
-            item->setToolTip(Bills, info.problem);
+            item->setText(Bills, info.bills > 0 || info.lastBillNo ? QString::number(info.bills)
+                                                                   : QStringLiteral("-"));
+            item->setText(LastBill, QStringLiteral("cannot be restored"));
+            item->setToolTip(LastBill, info.problem);
             item->setDisabled(true);
             continue;
         }
@@ -90,8 +92,9 @@ void frmBackups::showBackups(const QList<backups::BackupInfo>& found) {
     }
     for (int column = 0; column < ui->lvwBackups->columnCount(); ++column)
         ui->lvwBackups->resizeColumnToContents(column);
-    const QString count = found.isEmpty() ? QStringLiteral("There are no backups yet.")
-                                          : QStringLiteral("%1 backups.").arg(found.size());
+    const QString count = found.isEmpty()     ? QStringLiteral("There are no backups yet.")
+                          : found.size() == 1 ? QStringLiteral("1 backup.")
+                                              : QStringLiteral("%1 backups.").arg(found.size());
     // What the last backup did stays in view until the next one.
     ui->lblStatus->setText(note_.isEmpty() ? count : note_);
     if (ui->lvwBackups->topLevelItemCount() > 0)
@@ -165,16 +168,26 @@ void frmBackups::failed(const QString& message) {
 
 void frmBackups::cmdRestore_Click() {
     QTreeWidgetItem* chosen = ui->lvwBackups->currentItem();
-    if (stage_ != Stage::Idle || !chosen || chosen->isDisabled())
+    if (stage_ != Stage::Idle || !chosen)
         return;
+    if (chosen->isDisabled()) {
+        MessageBoxes::show(
+            this, Icon::Exclamation,
+            QStringLiteral("This backup cannot be restored: %1.").arg(chosen->toolTip(LastBill)));
+        return;
+    }
     const QString lastBill = chosen->text(LastBill);
+    const QString holds =
+        lastBill.isEmpty()
+            ? QStringLiteral("it holds no bills")
+            : QStringLiteral("it holds %1 bills, up to bill %2").arg(chosen->text(Bills), lastBill);
     if (MessageBoxes::show(
             this, Icon::Question,
             QStringLiteral("Restore the backup taken %1?\n\nThe shop file will be replaced by "
-                           "this backup: bills saved after it (it ends at bill %2) will no "
+                           "this backup: bills saved after it (%2) will no "
                            "longer be in the till. The current file is backed up first. "
                            "Everyone is logged out.")
-                .arg(chosen->text(Taken), lastBill.isEmpty() ? QStringLiteral("-") : lastBill),
+                .arg(chosen->text(Taken), holds),
             Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     restoring_ = chosen->data(Taken, kPathRole).toString();

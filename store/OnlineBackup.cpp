@@ -124,6 +124,9 @@ Contents contents(Database& copy) {
     Statement last(copy, "SELECT MAX(BillNo) FROM tblBills");
     if (last.next() && !last.isNull(0))
         result.lastBillNo = last.integer(0);
+    Statement administrators(copy, "SELECT COUNT(*) FROM tblUsers WHERE SuperAdmin = '1'");
+    administrators.next();
+    result.administrators = administrators.integer(0);
     return result;
 }
 

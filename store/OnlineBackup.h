@@ -26,6 +26,8 @@ void copy(Database& source, const QString& to, const QString& key, const Progres
 struct Contents {
     qint64 bills = 0;
     std::optional<qint64> lastBillNo;
+    // None in a file saved before its first-run setup: nobody could log in to it.
+    qint64 administrators = 0;
 };
 
 // Throws StoreError unless PRAGMA quick_check finds the file sound.

@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(boxes.shown.size(), 1);
         QCOMPARE(boxes.last().icon, Icon::Question);
         QCOMPARE(boxes.last().defaultButton, Answer::No);
-        QVERIFY(boxes.last().text.contains(QStringLiteral("it ends at bill 2")));
+        QVERIFY(boxes.last().text.contains(QStringLiteral("it holds 2 bills, up to bill 2")));
         QTest::qWait(100);
         QCOMPARE(bills(), 5);
         QCOMPARE(backups::list(folder(), shop().databasePath()).size(), 1);

@@ -6,6 +6,7 @@
 #include "store/Database.h"
 #include "store/OnlineBackup.h"
 #include "store/StoreError.h"
+#include "store/Users.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ShopTemplate.h"
 #include "tests/support/ShopTest.h"
@@ -232,7 +233,18 @@ private slots:
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().bills, 5);
         QCOMPARE(found.first().lastBillNo, std::optional<qint64>(5));
-        QVERIFY(found.first().problem.isEmpty());
+        // Nobody could log in to a file saved before its first-run setup.
+        QCOMPARE(found.first().problem, QStringLiteral("taken before the shop was set up"));
+
+        users::insert(db(), {QStringLiteral("Admin"), QStringLiteral("hash"), QString(),
+                             QStringLiteral("1")});
+        service.backUp();
+        QVERIFY(done.wait(20000));
+        service.survey();
+        QVERIFY(surveyed.wait(20000));
+        const auto afterSetUp = surveyed.last().first().value<QList<backups::BackupInfo>>();
+        QCOMPARE(afterSetUp.size(), 2);
+        QVERIFY(afterSetUp.first().problem.isEmpty());
     }
 
     void scheduleBacksUpAtTheDaysFirstStart_data() {
