@@ -5,10 +5,13 @@
 #include "admin/frmSettings.h"
 #include "admin/frmSuperadmin.h"
 #include "admin/frmUsers.h"
+#include "backup/BackupPlan.h"
+#include "backup/frmBackups.h"
 #include "billing/frmCheckout.h"
 #include "records/frmLog.h"
 #include "records/frmStatus.h"
 #include "shell/frmQuillmere.h"
+#include "store/AppConfig.h"
 #include "store/Clock.h"
 #include "usage/frmAddCustomer.h"
 
@@ -70,6 +73,16 @@ QWidget* transactionLog(Database& db, frmQuillmere& desk) {
     // renamed user's changes are audited under the new name.
     QObject::connect(&desk, &frmQuillmere::settingsChanged, window, &frmLog::setShopSettings);
     QObject::connect(&desk, &frmQuillmere::sessionChanged, window, &frmLog::setSession);
+    return window;
+}
+
+QWidget* backups(Database& db, frmQuillmere& desk) {
+    if (!desk.session().isAdministrator)
+        return nullptr;
+    auto* window =
+        new frmBackups(db, backups::planFor(desk.programDir(), AppConfig::load(desk.programDir())));
+    QObject::connect(window, &frmBackups::replacing, &desk, &frmQuillmere::closeLog);
+    QObject::connect(window, &frmBackups::reopened, &desk, &frmQuillmere::shopReplaced);
     return window;
 }
 

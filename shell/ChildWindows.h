@@ -20,6 +20,8 @@ QWidget* report(Database& db, frmQuillmere& desk);
 QWidget* users(Database& db, frmQuillmere& desk);
 QWidget* settings(Database& db, frmQuillmere& desk);
 QWidget* transactionLog(Database& db, frmQuillmere& desk);
+// The administrator's backups; a restore there sends the desk back to the login window.
+QWidget* backups(Database& db, frmQuillmere& desk);
 // Password recovery, beside the login window; programDir holds the mail settings.
 QWidget* recovery(Database& db, const QString& programDir);
 } // namespace ChildWindows

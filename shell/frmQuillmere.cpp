@@ -35,6 +35,7 @@ frmQuillmere::frmQuillmere(Database& db, const ShopSettings& settings, const QSt
     setAttribute(Qt::WA_DeleteOnClose);
     ui->lblManageUsers->hide();
     ui->lblSettings->hide();
+    ui->lblBackups->hide();
     ui->imgHeader->installEventFilter(this);
     fixSidePanelWidth();
 
@@ -46,6 +47,7 @@ frmQuillmere::frmQuillmere(Database& db, const ShopSettings& settings, const QSt
     connect(ui->lblLogout, &LinkLabel::clicked, this, &frmQuillmere::lblLogout_Click);
     connect(ui->lblManageUsers, &LinkLabel::clicked, this, &frmQuillmere::lblManageUsers_Click);
     connect(ui->lblSettings, &LinkLabel::clicked, this, &frmQuillmere::lblSettings_Click);
+    connect(ui->lblBackups, &LinkLabel::clicked, this, &frmQuillmere::lblBackups_Click);
     connect(ui->cmdNew, &QPushButton::clicked, this, &frmQuillmere::cmdNew_Click);
     connect(ui->cmdCheckout, &QPushButton::clicked, this, &frmQuillmere::cmdCheckout_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmQuillmere::cmdCancel_Click);
@@ -222,6 +224,10 @@ void frmQuillmere::lblSettings_Click() {
     openChild(ChildWindows::settings(db_, *this));
 }
 
+void frmQuillmere::lblBackups_Click() {
+    openChild(ChildWindows::backups(db_, *this));
+}
+
 // The log stands beside the desk, which stays usable; a second click brings the open one back.
 void frmQuillmere::cmdTransactionLog_Click() {
     if (!log_)
@@ -237,7 +243,9 @@ void frmQuillmere::openChild(QWidget* window) {
     if (!window)
         return;
     setEnabled(false);
-    connect(window, &QObject::destroyed, this, [this] { setEnabled(true); });
+    // A restore there logs everyone out: the desk then waits for the login window.
+    connect(window, &QObject::destroyed, this,
+            [this] { setEnabled(!session_.userName.isEmpty()); });
     window->show();
     window->raise();
     window->activateWindow();
@@ -259,6 +267,7 @@ void frmQuillmere::askForLogin() {
 void frmQuillmere::showLoggedIn(const Session& session) {
     session_ = session;
     ui->lblManageUsers->setVisible(session_.isAdministrator);
+    ui->lblBackups->setVisible(session_.isAdministrator);
     show();
     setEnabled(true);
     showUserName();
@@ -282,8 +291,15 @@ void frmQuillmere::applySettings(const ShopSettings& settings) {
     emit settingsChanged(settings_);
 }
 
+void frmQuillmere::shopReplaced(const ShopSettings& settings) {
+    applySettings(settings);
+    LoadUsers();
+    lblLogout_Click();
+}
+
 void frmQuillmere::lblLogout_Click() {
     ui->lblManageUsers->hide();
+    ui->lblBackups->hide();
     ui->lblSettings->hide();
     ui->lblUser->setText(QStringLiteral("Logged In : (None)"));
     ui->lblLogout->setUnderlined(false);
@@ -330,6 +346,7 @@ bool frmQuillmere::eventFilter(QObject* watched, QEvent* event) {
         ui->lblLogout->setUnderlined(false);
         ui->lblManageUsers->setUnderlined(false);
         ui->lblSettings->setUnderlined(false);
+        ui->lblBackups->setUnderlined(false);
     }
     return QWidget::eventFilter(watched, event);
 }

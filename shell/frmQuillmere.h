@@ -34,6 +34,10 @@ public:
     void renameCashier(const QString& newName);
     // The shop's settings were saved: the title and the totals show the new ones.
     void applySettings(const ShopSettings& settings);
+    // A backup took the shop file's place: its settings and usages show, and nobody is logged in.
+    void shopReplaced(const ShopSettings& settings);
+    // Closes the transaction log and any bill-editing window, without storing.
+    void closeLog();
 
     // Who is logged in (empty while nobody is) and the shop's settings, for the windows the desk
     // opens.
@@ -66,6 +70,7 @@ private slots:
     void cmdTransactionLog_Click();
     void lblManageUsers_Click();
     void lblSettings_Click();
+    void lblBackups_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,8 +82,6 @@ private:
     void openChild(QWidget* window);
     std::optional<qint64> selectedId() const;
     void showStoreError(const QString& what, const std::exception& error);
-    // Closes the transaction log and any bill-editing window, without storing.
-    void closeLog();
 
     void showUserName();
 

@@ -29,5 +29,13 @@ AppConfig AppConfig::load(const QString& programDir) {
     config.smtpFrom = pick(ini, "Mail/From", "QUILLMERE_SMTP_FROM",
                            QStringLiteral("support@brackwell-lab.example"));
     config.smtpCaFile = pick(ini, "Mail/CaFile", "QUILLMERE_SMTP_CA", QString());
+    bool read = false;
+    const int hours = ini.value(QStringLiteral("Backup/IntervalHours")).toInt(&read);
+    if (read && hours >= 0)
+        config.backupIntervalHours = hours;
+    const int keep = ini.value(QStringLiteral("Backup/Keep")).toInt(&read);
+    if (read && keep >= 1)
+        config.backupKeep = keep;
+    config.backupFolder = ini.value(QStringLiteral("Backup/Folder")).toString();
     return config;
 }

@@ -11,6 +11,11 @@ struct AppConfig {
     QString smtpPassword;
     QString smtpFrom;
     QString smtpCaFile;
+    // [Backup]: hours between backups while the till runs (0: none), how many to keep, and the
+    // folder (empty: "Backups" beside the shop file; a relative one is beside it too).
+    int backupIntervalHours = 4;
+    int backupKeep = 14;
+    QString backupFolder;
 
     static AppConfig load(const QString& programDir);
 };

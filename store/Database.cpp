@@ -109,3 +109,13 @@ void Database::checkReadable() {
     if (!pagesMayBeInWal && QFileInfo(path_).size() < expected)
         throw StoreError("database file is shorter than its pages");
 }
+
+void Database::disconnect() {
+    close();
+}
+
+void Database::reconnect() {
+    Database fresh(path_, key_);
+    std::swap(db_, fresh.db_);
+    std::swap(statements_, fresh.statements_);
+}

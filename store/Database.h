@@ -36,6 +36,11 @@ public:
     // log into the file; a file refused at start-up keeps every byte of both.
     void closeUntouched();
 
+    // Closes the connection so that the file can be replaced (a backup restored); reconnect()
+    // opens the same file again, as at start-up. No Statement may be in use meanwhile.
+    void disconnect();
+    void reconnect();
+
 private:
     void checkReadable();
     // Finalizes the kept statements first: with any left, SQLite would refuse to close.
