@@ -1,3 +1,4 @@
+#include "store/AppConfig.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
 #include "store/PasswordHash.h"
@@ -186,8 +187,9 @@ private slots:
         QVERIFY(maker.waitForFinished(60000));
         QCOMPARE(maker.exitCode(), 0);
         const QString path = QDir(folder.path()).filePath(QStringLiteral("Main_Data.mdb"));
+        const QString key = AppConfig::load(folder.path()).databaseKey;
         {
-            Database db(path, TempShop::key());
+            Database db(path, key);
             db.enableDurableWrites();
             Statement change(db, "UPDATE tblSettings SET Shopname = 'Kept'");
             change.run();
@@ -195,7 +197,8 @@ private slots:
         maker.start(QStringLiteral(NEWDB_PATH), {folder.path()});
         QVERIFY(maker.waitForFinished(60000));
         QVERIFY(maker.exitCode() != 0);
-        Database db(path, TempShop::key());
+        QCOMPARE(AppConfig::load(folder.path()).databaseKey, key);
+        Database db(path, key);
         QCOMPARE(settings::load(db)->Shopname, QStringLiteral("Kept"));
         QCOMPARE(migrations::fileVersion(db), migrations::newestVersion());
     }
