@@ -50,6 +50,14 @@ void billTallies(Database& db) {
     billtally::fill(db);
 }
 
+// Version 3: wrong passwords are counted per typed name in the file, so that a restart does not
+// end the wait they impose.
+void loginAttempts(Database& db) {
+    db.execute("CREATE TABLE tblLoginAttempts ("
+               " UserName TEXT COLLATE NOCASE PRIMARY KEY, Failures INTEGER NOT NULL,"
+               " WaitUntil TEXT)");
+}
+
 } // namespace
 
 namespace migrations {
@@ -58,6 +66,7 @@ const std::vector<Step>& shopSteps() {
     static const std::vector<Step> steps = {
         {1, packageAmountsAsText},
         {2, billTallies},
+        {3, loginAttempts},
     };
     return steps;
 }
