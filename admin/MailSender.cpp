@@ -184,6 +184,8 @@ SendResult sendMail(const MailSettings& settings, const MailMessage& message) {
         return failed(QStringLiteral("mail server address is not an smtp:// or smtps:// URL"));
     if (message.to.trimmed().isEmpty())
         return failed(QStringLiteral("no recipient"));
+    if (!settings.user.isEmpty() && settings.password.isEmpty())
+        return failed(QStringLiteral("no mail password configured"));
     const QString envelopeFrom = settings.from.isEmpty() ? message.from : settings.from;
     if (hasLineBreak(envelopeFrom))
         return failed(QStringLiteral("sender address contains a line break"));

@@ -27,6 +27,17 @@ bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
+// One unit less in the last digit of a run of decimal digits that is not all zeros.
+void stepLastDigitDown(std::string& digits) {
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '0') {
+            --*it;
+            return;
+        }
+        *it = '9';
+    }
+}
+
 } // namespace
 
 QString formatAmount(double value) {
@@ -45,13 +56,20 @@ QString formatAmount(double value) {
     for (char c : sci.substr(0, ePos))
         if (c >= '0' && c <= '9')
             digits += c;
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
     int exponent = 0;
     std::string_view expText = sci.substr(ePos + 1);
     if (expText.front() == '+')
         expText.remove_prefix(1);
     std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
+    // Near the largest double, rounding to 15 digits goes past it and the text would read back
+    // as infinity; those few values are cut to 15 digits instead.
+    double back = 0.0;
+    if (exponent == std::numeric_limits<double>::max_exponent10 &&
+        std::from_chars(sci.data(), sci.data() + sci.size(), back).ec ==
+            std::errc::result_out_of_range)
+        stepLastDigitDown(digits);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     // The first digit stands for 10^exponent.
     const int count = static_cast<int>(digits.size());
@@ -146,7 +164,8 @@ std::optional<double> readWholeNumber(const QString& text, const QLocale& locale
         dotted.setNumberOptions(dotted.numberOptions() | QLocale::RejectGroupSeparator);
         value = dotted.toDouble(trimmed, &ok);
     }
-    if (!ok)
+    // QLocale also reads "nan" and "inf"; neither is a number a cashier can mean.
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

@@ -8,7 +8,8 @@ namespace money {
 
 // Shortest plain decimal form with at most 15 significant digits: no thousands separators, no
 // trailing zeros, no currency sign, never exponent form, '-' for negatives, '.' as decimal point
-// whatever the locale. -0 and non-finite values give "0".
+// whatever the locale. -0 and non-finite values give "0". The text always reads back as a finite
+// number: the few values next to the largest double are cut, not rounded, to 15 digits.
 QString formatAmount(double value);
 
 // The longest leading number of the text: blanks (spaces/tabs) skipped, optional sign, digits with
@@ -24,12 +25,13 @@ double roundAmount(double value, int places);
 // Nearest whole number, exact halves to the even neighbour.
 double roundHalfEven(double value);
 
-// The whole text (surrounding blanks ignored) read as one number in the locale's format, or with
-// '.' as decimal point, rounded half to even; nullopt unless it lies in -32768..32767. Group
-// separators are not accepted, so "1.000" reads as 1 in every locale.
 // The number the whole text (surrounding blanks ignored) denotes in the locale's format, or
-// with '.' as decimal point; no group separators. nullopt when it is not one number.
+// with '.' as decimal point; no group separators. nullopt when it is not one finite number
+// ("nan", "inf" and numbers too large for a double included).
 std::optional<double> readWholeNumber(const QString& text, const QLocale& locale = QLocale());
+
+// readWholeNumber rounded half to even; nullopt unless it lies in -32768..32767. Group
+// separators are not accepted, so "1.000" reads as 1 in every locale.
 std::optional<qint16> toInt16(const QString& text, const QLocale& locale = QLocale());
 
 // readAmount(text) rounded half to even; nullopt when it lies outside -32768..32767.

@@ -32,6 +32,11 @@ void frmLogin::cmdLogin_Click() {
                                   error);
         return;
     }
+    if (check.outcome == LoginCheck::Outcome::Throttled) {
+        MessageBoxes::show(this, Icon::Exclamation, loginthrottle::waitMessage(check.secondsLeft));
+        ui->txtPassword->setFocus();
+        return;
+    }
     if (check.outcome == LoginCheck::Outcome::UnknownUser) {
         MessageBoxes::show(this, Icon::Exclamation,
                            QStringLiteral("Invalid username! Please enter a correct username."));

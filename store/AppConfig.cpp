@@ -17,15 +17,16 @@ AppConfig AppConfig::load(const QString& programDir) {
     const QSettings ini(QDir(programDir).filePath(QStringLiteral("Quillmere.ini")),
                         QSettings::IniFormat);
     AppConfig config;
-    // The defaults are the values earlier releases carried inside the program.
+    // New shop files get a key of their own in the ini (quillmere-newdb); this one, which
+    // earlier releases carried inside the program, only still opens the files made with it.
     config.databaseKey =
         pick(ini, "Database/Key", "QUILLMERE_DB_KEY", QStringLiteral("KWD&$40213PTR7#@(!"));
     config.smtpUrl = pick(ini, "Mail/Url", "QUILLMERE_SMTP_URL",
                           QStringLiteral("smtps://smtp.brackwell-lab.example:465"));
     config.smtpUser = pick(ini, "Mail/User", "QUILLMERE_SMTP_USER",
                            QStringLiteral("support@brackwell-lab.example"));
-    config.smtpPassword =
-        pick(ini, "Mail/Password", "QUILLMERE_SMTP_PASSWORD", QStringLiteral("Mailbox_Quorvel@84"));
+    // No built-in mail password: without one configured, sending fails and recovery says so.
+    config.smtpPassword = pick(ini, "Mail/Password", "QUILLMERE_SMTP_PASSWORD", QString());
     config.smtpFrom = pick(ini, "Mail/From", "QUILLMERE_SMTP_FROM",
                            QStringLiteral("support@brackwell-lab.example"));
     config.smtpCaFile = pick(ini, "Mail/CaFile", "QUILLMERE_SMTP_CA", QString());

@@ -50,6 +50,10 @@ const char* const kTables[] = {
     " PackageDiscount REAL, PackageTotal REAL, OtherPurchases REAL, NetTotal REAL,"
     " Discount REAL, SubTotal REAL)",
 
+    // Wrong passwords per typed name, so that a run of them makes the name wait.
+    "CREATE TABLE tblLoginAttempts ("
+    " UserName TEXT COLLATE NOCASE PRIMARY KEY, Failures INTEGER NOT NULL, WaitUntil TEXT)",
+
     "CREATE INDEX idxNowComputer ON tblNow (ComputerNo)",
     "CREATE INDEX idxNowPackage ON tblNow (Package)",
     "CREATE INDEX idxUsersSuperAdmin ON tblUsers (SuperAdmin)",

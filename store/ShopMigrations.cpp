@@ -57,6 +57,14 @@ void billAuditTrail(Database& db) {
     billaudit::createTables(db);
 }
 
+// Version 4: wrong passwords are counted per typed name in the file, so that a restart does not
+// end the wait they impose.
+void loginAttempts(Database& db) {
+    db.execute("CREATE TABLE tblLoginAttempts ("
+               " UserName TEXT COLLATE NOCASE PRIMARY KEY, Failures INTEGER NOT NULL,"
+               " WaitUntil TEXT)");
+}
+
 } // namespace
 
 namespace migrations {
@@ -66,6 +74,7 @@ const std::vector<Step>& shopSteps() {
         {1, packageAmountsAsText},
         {2, billTallies},
         {3, billAuditTrail},
+        {4, loginAttempts},
     };
     return steps;
 }

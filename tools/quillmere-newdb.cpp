@@ -1,8 +1,8 @@
-// Writes a fresh, encrypted Main_Data.mdb at the newest schema version into the folder given;
-// never overwrites one.
-#include "store/AppConfig.h"
+// Writes a fresh, encrypted Main_Data.mdb at the newest schema version into the folder given,
+// with its key in Quillmere.ini there; never overwrites a file or a key.
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/ShopKey.h"
 #include "store/StoreError.h"
 
 #include <QCoreApplication>
@@ -27,10 +27,14 @@ int main(int argc, char** argv) {
                      qPrintable(QDir::toNativeSeparators(path)));
         return 1;
     }
-    // The key comes from the program's own settings, so the till opens what this writes.
-    const AppConfig config = AppConfig::load(QCoreApplication::applicationDirPath());
+    // A key set in the environment wins, as in the till. Otherwise the file gets a key of its
+    // own in Quillmere.ini beside it, written before the file so that it never lacks its key;
+    // a key the ini holds already is kept.
+    QString key = qEnvironmentVariable("QUILLMERE_DB_KEY");
     try {
-        Database db(path, config.databaseKey, Database::Mode::CreateNew);
+        if (key.isEmpty())
+            key = shopkey::ensureInFolder(dir.path());
+        Database db(path, key, Database::Mode::CreateNew);
         schema::createFresh(db);
     } catch (const StoreError& error) {
         QFile::remove(path);

@@ -490,6 +490,7 @@ void TestMailSender::failedSession_data() {
     const QStringList starttls{"--tls", "starttls"};
 
     QTest::newRow("wrong password") << starttls << "smtp" << ca << "not-the-password" << false;
+    QTest::newRow("no password configured") << starttls << "smtp" << ca << "" << false;
     QTest::newRow("nothing listening") << starttls << "smtp" << ca << right << true;
     QTest::newRow("server offers no TLS")
         << QStringList{"--tls", "none"} << "smtp" << ca << right << false;
@@ -538,7 +539,8 @@ void TestMailSender::failedSession() {
         sendMail(settings, recoveryMessage(supportAddress, adminAddress, QStringLiteral("Marta"),
                                            generateOneTimePassword()));
     QVERIFY2(!result.detail.contains(accountPassword), "detail reveals the account password");
-    QVERIFY2(!result.detail.contains(password), "detail reveals the given password");
+    QVERIFY2(password.isEmpty() || !result.detail.contains(password),
+             "detail reveals the given password");
     QVERIFY2(result.outcome == SendResult::Failed, qPrintable(result.detail));
     QVERIFY(!result.detail.isEmpty());
     const QStringList recorded = QDir(server_->outDir()).entryList(QDir::Files);

@@ -240,17 +240,26 @@ private slots:
         QTest::addColumn<QStringList>("serverArgs");
         QTest::addColumn<bool>("stopServer");
         QTest::addColumn<bool>("noAdministrator");
+        QTest::addColumn<bool>("noMailPassword");
         const QStringList starttls{"--tls", "starttls"};
-        QTest::newRow("no administrator") << starttls << false << true;
-        QTest::newRow("server unreachable") << starttls << true << false;
-        QTest::newRow("server offers no TLS") << QStringList{"--tls", "none"} << false << false;
+        QTest::newRow("no administrator") << starttls << false << true << false;
+        QTest::newRow("server unreachable") << starttls << true << false << false;
+        QTest::newRow("server offers no TLS")
+            << QStringList{"--tls", "none"} << false << false << false;
+        QTest::newRow("no mail password configured") << starttls << false << false << true;
     }
     void failuresAre0005() {
         QFETCH(QStringList, serverArgs);
         QFETCH(bool, stopServer);
         QFETCH(bool, noAdministrator);
+        QFETCH(bool, noMailPassword);
         startServer(serverArgs);
         configureMail(serverUrl());
+        if (noMailPassword) {
+            QSettings ini(QDir(programFolder->path()).filePath(QStringLiteral("Quillmere.ini")),
+                          QSettings::IniFormat);
+            ini.remove(QStringLiteral("Mail/Password"));
+        }
         if (stopServer)
             server->stop();
         if (noAdministrator)

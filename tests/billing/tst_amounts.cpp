@@ -50,6 +50,14 @@ private slots:
         QTest::newRow("negative zero") << -0.0 << "0";
         QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << "0";
         QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "0";
+        QTest::newRow("largest double cut, not rounded up")
+            << std::numeric_limits<double>::max() << "179769313486231" + QString(294, u'0');
+        QTest::newRow("lowest double cut")
+            << std::numeric_limits<double>::lowest() << "-179769313486231" + QString(294, u'0');
+        QTest::newRow("below the cut rounds as usual")
+            << 1.797693134862314e308 << "179769313486231" + QString(294, u'0');
+        QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min()
+                                            << "0." + QString(323, u'0') + "494065645841247";
     }
     void formatAmount() {
         QFETCH(double, value);
@@ -74,6 +82,26 @@ private slots:
         QFETCH(double, value);
         const double back = money::readAmount(money::formatAmount(value));
         QVERIFY2(sameDouble(back, value), describe(back).constData());
+    }
+
+    // Values that 15 digits cannot carry exactly: the text still reads back as a finite number
+    // within one unit of the 15th digit, and writing that again gives the same text.
+    void nearRoundTrip_data() {
+        QTest::addColumn<double>("value");
+        QTest::newRow("largest") << std::numeric_limits<double>::max();
+        QTest::newRow("lowest") << std::numeric_limits<double>::lowest();
+        QTest::newRow("one below largest")
+            << std::nextafter(std::numeric_limits<double>::max(), 0.0);
+        QTest::newRow("17 digits") << 0.1234567890123456;
+        QTest::newRow("smallest normal") << std::numeric_limits<double>::min();
+    }
+    void nearRoundTrip() {
+        QFETCH(double, value);
+        const QString text = money::formatAmount(value);
+        const double back = money::readAmount(text);
+        QVERIFY2(std::isfinite(back), qPrintable(text));
+        QVERIFY2(std::fabs(back - value) <= 1e-14 * std::fabs(value), describe(back).constData());
+        QCOMPARE(money::formatAmount(back), text);
     }
 
     void readAmount_data() {
@@ -181,6 +209,40 @@ private slots:
         QFETCH(double, expected);
         const double got = money::roundAmount(value, places);
         QVERIFY2(got == expected, describe(got).constData());
+    }
+
+    void readWholeNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("expected");
+        const QLocale c = QLocale::c();
+        const QLocale de(QLocale::German, QLocale::Germany);
+        QTest::newRow("plain") << "12.5" << c << "12.5";
+        QTest::newRow("blanks and sign") << " -3 " << c << "-3";
+        QTest::newRow("exponent") << "2.5e3" << c << "2500";
+        QTest::newRow("de comma") << "0,25" << de << "0.25";
+        QTest::newRow("largest double") << "1.7976931348623157e308" << c << "17976931348623157e292";
+        QTest::newRow("nan") << "nan" << c << "none";
+        QTest::newRow("NaN") << "NaN" << c << "none";
+        QTest::newRow("inf") << "inf" << c << "none";
+        QTest::newRow("-inf") << "-inf" << c << "none";
+        QTest::newRow("+inf") << "+inf" << c << "none";
+        QTest::newRow("de inf") << "inf" << de << "none";
+        QTest::newRow("overflow") << "1e400" << c << "none";
+        QTest::newRow("negative overflow") << "-1e400" << c << "none";
+        QTest::newRow("trailing junk") << "12abc" << c << "none";
+        QTest::newRow("empty") << "" << c << "none";
+    }
+    void readWholeNumber() {
+        QFETCH(QString, text);
+        QFETCH(QLocale, locale);
+        QFETCH(QString, expected);
+        const std::optional<double> value = money::readWholeNumber(text, locale);
+        if (expected == u"none")
+            QVERIFY2(!value, value ? describe(*value).constData() : "");
+        else
+            QVERIFY2(value && *value == expected.toDouble(),
+                     value ? describe(*value).constData() : "none");
     }
 
     void toInt16_data() {

@@ -8,6 +8,7 @@
 #include "tests/support/AdminFixtures.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
 #include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
@@ -104,6 +105,28 @@ private slots:
         QVERIFY(login->isVisible());
         QVERIFY(!mainWindow->isEnabled());
         QCOMPARE(mainWindow->session(), Session{});
+    }
+
+    // While a name waits, the window says how long, and even the right password does not log in.
+    void throttledNameIsToldTheWait() {
+        FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(9, 0), Qt::UTC));
+        ScriptedMessageBoxes boxes;
+        for (int i = 0; i < 5; ++i)
+            typeAndLogin("Kim", "nope");
+        QCOMPARE(boxes.lastText(), QStringLiteral("Usename or Password error. Please retry again"));
+        clock.set(clock.now().addSecs(10));
+        typeAndLogin("kim", "pass");
+        QCOMPARE(boxes.shown.size(), 6);
+        QCOMPARE(boxes.last().icon, Icon::Exclamation);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Too many wrong passwords for this name. Try again in 20 s."));
+        QVERIFY(login->isVisible());
+        QVERIFY(!mainWindow->isEnabled());
+        QCOMPARE(mainWindow->session(), Session{});
+        clock.set(clock.now().addSecs(20));
+        typeAndLogin("kim", "pass");
+        QCOMPARE(boxes.shown.size(), 6);
+        QCOMPARE(mainWindow->session(), (Session{"kim", false}));
     }
 
     void successfulLoginOpensTheDesk_data() {

@@ -1,3 +1,4 @@
+#include "store/AppConfig.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
 #include "store/PasswordHash.h"
@@ -78,8 +79,8 @@ private slots:
             &exitCode);
         QCOMPARE(withKey.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  QStringList({"tblBillAudit", "tblBillTally", "tblBills", "tblBillsDeleted",
-                              "tblClac", "tblComputers", "tblNow", "tblPackages", "tblSettings",
-                              "tblStatus", "tblUsers"}));
+                              "tblClac", "tblComputers", "tblLoginAttempts", "tblNow",
+                              "tblPackages", "tblSettings", "tblStatus", "tblUsers"}));
         const QString withoutKey = runSqlcipher(
             shop.databasePath(), QStringLiteral("SELECT name FROM sqlite_master;\n"), &exitCode);
         QVERIFY2(withoutKey.contains(QStringLiteral("not a database")), qPrintable(withoutKey));
@@ -187,8 +188,9 @@ private slots:
         QVERIFY(maker.waitForFinished(60000));
         QCOMPARE(maker.exitCode(), 0);
         const QString path = QDir(folder.path()).filePath(QStringLiteral("Main_Data.mdb"));
+        const QString key = AppConfig::load(folder.path()).databaseKey;
         {
-            Database db(path, TempShop::key());
+            Database db(path, key);
             db.enableDurableWrites();
             Statement change(db, "UPDATE tblSettings SET Shopname = 'Kept'");
             change.run();
@@ -196,7 +198,8 @@ private slots:
         maker.start(QStringLiteral(NEWDB_PATH), {folder.path()});
         QVERIFY(maker.waitForFinished(60000));
         QVERIFY(maker.exitCode() != 0);
-        Database db(path, TempShop::key());
+        QCOMPARE(AppConfig::load(folder.path()).databaseKey, key);
+        Database db(path, key);
         QCOMPARE(settings::load(db)->Shopname, QStringLiteral("Kept"));
         QCOMPARE(migrations::fileVersion(db), migrations::newestVersion());
     }

@@ -57,15 +57,6 @@ QString derivedRawKey(const QString& path, const QString& passphrase, const KeyD
     return QStringLiteral("x'%1'").arg(QString::fromLatin1(key.toHex()));
 }
 
-bool opens(const QString& path, const QString& key) {
-    try {
-        Database db(path, key);
-        return true;
-    } catch (const StoreError&) {
-        return false;
-    }
-}
-
 struct Template {
     QTemporaryDir folder;
     QString path = QDir(folder.path()).filePath(QStringLiteral("Main_Data.mdb"));
@@ -79,7 +70,7 @@ struct Template {
             kdf = keyDerivation(db);
         }
         const QString raw = derivedRawKey(path, TempShop::key(), kdf);
-        if (!raw.isEmpty() && opens(path, raw))
+        if (!raw.isEmpty() && opensWithKey(path, raw))
             fastKey = raw;
         else
             qWarning("shop template: no raw key; each test connection derives the key again");

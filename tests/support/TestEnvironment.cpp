@@ -29,6 +29,15 @@ std::unique_ptr<Database> TempShop::open() const {
     return db;
 }
 
+bool opensWithKey(const QString& path, const QString& key) {
+    try {
+        Database db(path, key);
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
 void prepareTestProcess() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QStandardPaths::setTestModeEnabled(true);

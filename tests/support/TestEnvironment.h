@@ -36,5 +36,8 @@ private:
     QTemporaryDir folder_;
 };
 
+// True when the key opens the file as a database.
+bool opensWithKey(const QString& path, const QString& key);
+
 // Pins the locale and isolates per-user settings.
 void prepareTestProcess();
