@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("Quillmere"));
     app.setQuitOnLastWindowClosed(false);
 
-    StartUp startUp(QCoreApplication::applicationDirPath(), StartUp::defaultLockPath());
+    StartUp startUp(QCoreApplication::applicationDirPath());
     if (!startUp.Main() || AppExit::requested())
         return 1;
     return app.exec();
