@@ -22,6 +22,10 @@ bool requested() {
     return wasRequested;
 }
 
+void clearRequest() {
+    wasRequested = false;
+}
+
 void install(std::function<void(int)> replacement) {
     handler = std::move(replacement);
     wasRequested = false;

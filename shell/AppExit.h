@@ -6,6 +6,8 @@
 namespace AppExit {
 void endProgram(int code = 0);
 bool requested();
+// Forgets an ending asked for before the event loop ran, when the program starts over instead.
+void clearRequest();
 // Replaces what ending does (tests); an empty function restores the real ending.
 void install(std::function<void(int)> handler);
 } // namespace AppExit

@@ -2,19 +2,21 @@
 
 #include "shell/AppExit.h"
 #include "shell/MessageBoxes.h"
+#include "shell/ShopFileAccess.h"
+#include "shell/TillLock.h"
 #include "shell/frmFirst.h"
 #include "shell/frmSplash.h"
 #include "store/AppConfig.h"
 #include "store/Database.h"
+#include "store/IntegrityCheck.h"
 #include "store/Schema.h"
 #include "store/Settings.h"
 #include "store/ShopCopy.h"
 #include "store/ShopSettings.h"
 #include "store/StoreError.h"
 
+#include <QApplication>
 #include <QDir>
-#include <QLockFile>
-#include <QStandardPaths>
 #include <exception>
 
 using MessageBoxes::Icon;
@@ -50,33 +52,45 @@ QString upgradeFailedText(const QString& path, const QString& copy, const StoreE
 }
 } // namespace
 
-StartUp::StartUp(QString programDir, QString lockPath, std::vector<migrations::Step> steps)
-    : programDir_(std::move(programDir)), lockPath_(std::move(lockPath)), steps_(std::move(steps)) {
+StartUp::StartUp(QString programDir, std::vector<migrations::Step> steps)
+    : programDir_(std::move(programDir)), steps_(std::move(steps)) {}
+
+// The check ends first; the connection closes before the lock goes, keeping every byte of a file
+// not yet proved sound.
+StartUp::~StartUp() {
+    check_.reset();
+    if (db_ && fileState_ != FileState::Sound)
+        db_->closeUntouched();
+    db_.reset();
 }
 
-StartUp::~StartUp() = default;
-
-QString StartUp::defaultLockPath() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("quillmere.lock"));
+QString StartUp::databasePath() const {
+    return QDir(programDir_).filePath(QStringLiteral("Main_Data.mdb"));
 }
 
 bool StartUp::Main() {
-    lock_ = std::make_unique<QLockFile>(lockPath_);
-    lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(0)) {
+    const shopaccess::Access access = shopaccess::check(databasePath());
+    if (access == shopaccess::Access::FileReadOnly ||
+        access == shopaccess::Access::FolderReadOnly) {
+        stop(shopaccess::readOnlyText(access, databasePath()));
+        return false;
+    }
+    TillLock::Outcome lockOutcome;
+    lock_ = TillLock::tryTake(databasePath(), lockOutcome);
+    if (lockOutcome == TillLock::Outcome::HeldElsewhere) {
         MessageBoxes::show(nullptr, Icon::Exclamation,
                            QStringLiteral("Application is already running!"));
         AppExit::endProgram();
         return false;
     }
 
+    AppConfig config;
     try {
-        const AppConfig config = AppConfig::load(programDir_);
-        db_ = std::make_unique<Database>(
-            QDir(programDir_).filePath(QStringLiteral("Main_Data.mdb")), config.databaseKey);
+        if (!lock_)
+            throw StoreError("cannot create the lock beside the shop file");
+        config = AppConfig::load(programDir_);
+        fileState_ = FileState::Checking;
+        db_ = std::make_unique<Database>(databasePath(), config.databaseKey);
         // A newer program may have changed what the checks below look for.
         const int fileVersion = migrations::fileVersion(*db_);
         if (fileVersion > migrations::newestVersion(steps_))
@@ -95,19 +109,81 @@ bool StartUp::Main() {
         const std::optional<ShopSettings> settings = shopsettings::from(*record);
         if (!settings)
             throw std::runtime_error("settings out of range");
-        // Only a file that proved sound is switched to its durable journal.
+        // Only a file that proved sound is switched to its durable journal. Reading every page
+        // takes seconds on a big shop, so that check runs once the window is up; until it passes
+        // nothing is moved from the log into the file.
         db_->enableDurableWrites();
+        if (fileState_ != FileState::Sound) {
+            integrity::holdCheckpoints(*db_);
+            startBackgroundCheck(config.databaseKey);
+        }
         if (record->Firsttime == QLatin1String("1"))
             (new frmFirst(*db_, programDir_))->show();
         else
             (new frmSplash(*db_, *settings, programDir_))->show();
         return true;
+    } catch (const StoreError& error) {
+        if (integrity::showsDamage(error.code(), databasePath(), config.databaseKey)) {
+            refuseDamagedFile(false);
+            return false;
+        }
+        refuseUnusableFile();
+        return false;
     } catch (const std::exception&) {
-        if (db_)
-            db_->closeUntouched();
-        stop(MessageBoxes::systemErrorText(MessageBoxes::SystemError::StartUpFailed));
+        refuseUnusableFile();
         return false;
     }
+}
+
+void StartUp::refuseUnusableFile() {
+    fileState_ = FileState::Unusable;
+    if (db_)
+        db_->closeUntouched();
+    stop(MessageBoxes::systemErrorText(MessageBoxes::SystemError::StartUpFailed));
+}
+
+void StartUp::startBackgroundCheck(const QString& key) {
+    checkContext_ = std::make_unique<QObject>();
+    check_ = std::make_unique<BackgroundCheck>(
+        databasePath(), key, checkContext_.get(), [this](integrity::Verdict verdict) {
+            check_.reset();
+            if (verdict == integrity::Verdict::Damaged) {
+                refuseDamagedFile(true);
+            } else if (verdict == integrity::Verdict::Sound) {
+                fileState_ = FileState::Sound;
+                try {
+                    integrity::releaseCheckpoints(*db_);
+                } catch (const StoreError&) {
+                    // The log then simply stays out of the file until the close.
+                }
+            }
+        });
+}
+
+void StartUp::setDamagedFileHandler(std::function<void(const QString&)> handler) {
+    damagedFileHandler_ = std::move(handler);
+}
+
+// Open windows may be anywhere, even inside a message of their own, so they are hidden, not
+// deleted, and the connection they use stays open until the program ends. Its close, like this
+// one, keeps every byte of the file and its log.
+void StartUp::refuseDamagedFile(bool windowsOpen) {
+    fileState_ = FileState::Damaged;
+    check_.reset();
+    if (windowsOpen) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->hide();
+    } else if (db_) {
+        db_->closeUntouched();
+        db_.reset();
+    }
+    MessageBoxes::show(nullptr, Icon::Critical,
+                       MessageBoxes::systemErrorText(MessageBoxes::SystemError::StartUpFailed));
+    if (damagedFileHandler_)
+        damagedFileHandler_(databasePath());
+    if (!windowsOpen)
+        lock_.reset();
+    AppExit::endProgram();
 }
 
 bool StartUp::refuseNewerFile(int fileVersion) {
@@ -117,8 +193,18 @@ bool StartUp::refuseNewerFile(int fileVersion) {
     return false;
 }
 
-// A copy of the file as it was comes first; then every step in one transaction.
+// The whole file is checked first, since the upgrade writes it; then a copy of the file as it was;
+// then every step in one transaction.
 bool StartUp::upgrade() {
+    switch (integrity::quickCheck(*db_)) {
+    case integrity::Verdict::Damaged:
+        throw StoreError("damaged shop file", integrity::damageCode());
+    case integrity::Verdict::Sound:
+        fileState_ = FileState::Sound;
+        break;
+    case integrity::Verdict::NotChecked:
+        throw StoreError("the shop file could not be checked");
+    }
     db_->enableDurableWrites();
     QString copy;
     try {
@@ -136,9 +222,11 @@ bool StartUp::upgrade() {
     return true;
 }
 
-// The connection goes before the message, so nothing holds the file while the owner reads it.
+// The connection and the lock go before the message, so nothing holds the file while the owner
+// reads it.
 void StartUp::stop(const QString& message) {
     db_.reset();
+    lock_.reset();
     MessageBoxes::show(nullptr, Icon::Critical, message);
     AppExit::endProgram();
 }

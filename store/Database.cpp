@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <memory>
+#include <vector>
 
 namespace {
 std::string describe(sqlite3* db, const char* what) {
@@ -32,6 +33,8 @@ Database::Database(const QString& path, const QString& key, Mode mode)
         close();
         throw StoreError(message);
     }
+    // A brief write by another connection (a backup, a tool) is waited out, not failed.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     const QByteArray keyBytes = key.toUtf8();
     if (sqlite3_key(db_, keyBytes.constData(), keyBytes.size()) != SQLITE_OK) {
         const std::string message = describe(db_, "cannot key database");
@@ -41,7 +44,11 @@ Database::Database(const QString& path, const QString& key, Mode mode)
     try {
         checkReadable();
     } catch (...) {
-        close();
+        // A read-only connection never writes the file, not even at its close.
+        if (mode == Mode::ReadOnly)
+            close();
+        else
+            closeUntouched();
         throw;
     }
 }
@@ -63,6 +70,8 @@ int Database::statementsPrepared() const {
 
 // The last connection to close moves the log into the file. A read-only connection cannot, and
 // while it is open this one is not the last; so with a log present it stands by for the close.
+// When not even a stand-by can read the file, the connection is left open until the process
+// ends, which closes its files without a word to them.
 void Database::closeUntouched() {
     if (!db_)
         return;
@@ -71,7 +80,11 @@ void Database::closeUntouched() {
         try {
             standBy = std::make_unique<Database>(path_, key_, Mode::ReadOnly);
         } catch (const StoreError&) {
-            // Without a stand-by the close below still loses nothing: the log's rows move in.
+            statements_->clear();
+            static std::vector<sqlite3*> leftOpen;
+            leftOpen.push_back(db_);
+            db_ = nullptr;
+            return;
         }
     }
     close();
@@ -107,7 +120,7 @@ void Database::checkReadable() {
     const QFileInfo wal(path_ + "-wal");
     const bool pagesMayBeInWal = wal.exists() && wal.size() > 0;
     if (!pagesMayBeInWal && QFileInfo(path_).size() < expected)
-        throw StoreError("database file is shorter than its pages");
+        throw StoreError("database file is shorter than its pages", SQLITE_CORRUPT);
 }
 
 void Database::disconnect() {

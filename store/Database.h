@@ -10,6 +10,8 @@ class StatementCache;
 class Database {
 public:
     enum class Mode { OpenExisting, CreateNew, ReadOnly };
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int kBusyTimeoutMs = 5000;
 
     // Opens an existing file (never creating one; ReadOnly never writes to it) or creates a new
     // one, keyed with `key`.

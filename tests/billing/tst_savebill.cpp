@@ -5,7 +5,10 @@
 #include "store/StoreError.h"
 #include "tests/support/CheckoutFixtures.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 namespace {
 const QString kToday = QStringLiteral("3/14/26");
@@ -186,6 +189,31 @@ private slots:
         QCOMPARE(shop.count("tblStatus"), 0);
         QVERIFY(shop.usageRunning(usage.id));
         QCOMPARE(shop.computerStatus(usage.computer), QStringLiteral("0"));
+    }
+
+    // Another connection writing for a second (a backup, a tool) delays the save, never fails it.
+    void saveWaitsOutABriefLockByAnotherConnection() {
+        CheckoutShop shop;
+        const CheckoutUsage usage;
+        shop.startUsage(usage);
+        auto other = shop.shop().open();
+        other->execute("BEGIN IMMEDIATE");
+        QElapsedTimer waited;
+        waited.start();
+        std::thread holder([&other] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            other->execute("COMMIT");
+        });
+        billsave::Result result = billsave::Result::CounterMissing;
+        try {
+            result = billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday);
+        } catch (const StoreError&) {
+        }
+        holder.join();
+        QCOMPARE(result, billsave::Result::Saved);
+        QVERIFY(waited.elapsed() >= 900);
+        QCOMPARE(shop.billCounter(), 1);
+        QVERIFY(!shop.usageRunning(usage.id));
     }
 
     // Stored totals that hold nothing are added to as 0.

@@ -101,7 +101,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
         {
-            StartUp startUp(shop().dir(), shop().dir() + QStringLiteral(".lock"));
+            StartUp startUp(shop().dir());
             QVERIFY(startUp.Main());
             frmFirst* first = visibleWindow<frmFirst>();
             QVERIFY(first);
@@ -148,7 +148,7 @@ private slots:
             QVERIFY(child<QLabel>(mainWindow, "lblManageUsers")->isVisible());
             deleteAllWindows();
         }
-        StartUp again(shop().dir(), shop().dir() + QStringLiteral(".lock"));
+        StartUp again(shop().dir());
         QVERIFY(again.Main());
         QVERIFY(visibleWindow<frmSplash>());
         QVERIFY(!visibleWindow<frmFirst>());

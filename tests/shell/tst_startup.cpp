@@ -15,8 +15,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
-#include <QLockFile>
 #include <QSettings>
 #include <QTest>
 
@@ -28,6 +28,41 @@ QByteArray digest(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// A shop whose pages are mostly bills, so that a spoilt page far into the file is one that
+// opening it never reads.
+void fillWithBills(const TempShop& shop) {
+    auto db = shop.open();
+    db->execute("UPDATE tblSettings SET Firsttime = '0'");
+    db->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                " INSERT INTO tblBills (BillNo, Cashier, CustomerName, BillDate, Total, Reference)"
+                " SELECT i, 'anne', 'customer ' || i, '3/14/26', i * 1.5, '(None)' FROM n");
+}
+
+// Leaves a log with content beside the file, as a till that was cut off would.
+void leaveLog(const TempShop& shop) {
+    auto db = shop.open();
+    db->execute("UPDATE tblSettings SET Shopname = 'Net Corner'");
+    db->closeUntouched();
+}
+
+void damage(const QString& path, const QString& how) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    if (how == QLatin1String("half")) {
+        QVERIFY(file.resize(size / 2));
+    } else if (how == QLatin1String("flip")) {
+        QVERIFY(file.seek(size * 3 / 4));
+        const char byte = file.read(1).at(0);
+        QVERIFY(file.seek(size * 3 / 4));
+        file.write(QByteArray(1, char(byte ^ 0x10)));
+    } else {
+        // The first page written only up to its middle.
+        QVERIFY(file.seek(512));
+        file.write(QByteArray(512, '\0'));
+    }
 }
 
 void setFirsttime(const TempShop& shop, const QString& value) {
@@ -97,9 +132,14 @@ private slots:
 
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        StartUp startUp(shop().dir(), shop().dir() + QStringLiteral(".lock"));
+        StartUp startUp(shop().dir());
         QVERIFY(!startUp.Main());
         qunsetenv("QUILLMERE_DB_KEY");
+        // Only a file cut short is known to be spoilt; the others cannot be told from a foreign
+        // file.
+        QCOMPARE(startUp.fileState(), damage == QLatin1String("truncated")
+                                          ? StartUp::FileState::Damaged
+                                          : StartUp::FileState::Unusable);
 
         QCOMPARE(ends.count, 1);
         QCOMPARE(boxes.shown.size(), 1);
@@ -113,11 +153,72 @@ private slots:
         QVERIFY(visibleWindows<QWidget>().isEmpty());
     }
 
+    // A spoilt file is refused and kept byte for byte, file and log alike: before any window when
+    // opening it shows the damage, else once every page has been read after the window showed.
+    void damagedFileIsRefusedUntouched_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("withLog");
+        QTest::addColumn<bool>("foundAfterWindow");
+        QTest::newRow("cut to half, log beside") << "half" << true << true;
+        QTest::newRow("cut to half") << "half" << false << false;
+        QTest::newRow("byte flipped at 3/4") << "flip" << false << true;
+        QTest::newRow("byte flipped at 3/4, log beside") << "flip" << true << true;
+        QTest::newRow("half-written header") << "header" << false << false;
+        QTest::newRow("half-written header, log beside") << "header" << true << false;
+    }
+    void damagedFileIsRefusedUntouched() {
+        QFETCH(QString, how);
+        QFETCH(bool, withLog);
+        QFETCH(bool, foundAfterWindow);
+        fillWithBills(shop());
+        if (withLog)
+            leaveLog(shop());
+        const QString path = shop().databasePath();
+        const QString log = path + QStringLiteral("-wal");
+        QCOMPARE(QFileInfo(log).size() > 0, withLog);
+        damage(path, how);
+        const QByteArray fileBefore = digest(path);
+        const QByteArray logBefore = digest(log);
+
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        QStringList handed;
+        {
+            StartUp startUp(shop().dir());
+            startUp.setDamagedFileHandler([&](const QString& file) { handed.append(file); });
+            QCOMPARE(startUp.Main(), foundAfterWindow);
+            QTRY_COMPARE_WITH_TIMEOUT(ends.count, 1, 30000);
+            QCOMPARE(startUp.fileState(), StartUp::FileState::Damaged);
+            QVERIFY(visibleWindows<QWidget>().isEmpty());
+        } // the till's end: nothing may be moved from the log into the file
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().icon, Icon::Critical);
+        QCOMPARE(boxes.last().text,
+                 MessageBoxes::systemErrorText(MessageBoxes::SystemError::StartUpFailed));
+        QCOMPARE(handed, QStringList{path});
+        QCOMPARE(digest(path), fileBefore);
+        QCOMPARE(digest(log), logBefore);
+        QCOMPARE(QFile::exists(log), withLog);
+    }
+
+    // A sound file is read whole after the window shows, and then written as usual.
+    void soundFileIsCheckedAfterTheWindowShows() {
+        fillWithBills(shop());
+        ScriptedMessageBoxes boxes;
+        EndRecorder ends;
+        StartUp startUp(shop().dir());
+        QVERIFY(startUp.Main());
+        QCOMPARE(startUp.fileState(), StartUp::FileState::Checking);
+        QTRY_COMPARE_WITH_TIMEOUT(startUp.fileState(), StartUp::FileState::Sound, 30000);
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(ends.count, 0);
+    }
+
     void missingSettingsRecordEndsWithCode0003() {
         shop().open()->execute("DELETE FROM tblSettings");
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        StartUp startUp(shop().dir(), shop().dir() + QStringLiteral(".lock"));
+        StartUp startUp(shop().dir());
         QVERIFY(!startUp.Main());
         QCOMPARE(ends.count, 1);
         QCOMPARE(boxes.shown.size(), 1);
@@ -129,12 +230,13 @@ private slots:
     }
 
     void secondCopyIsRefused() {
-        const QString lockPath = shop().dir() + QStringLiteral(".lock");
-        QLockFile running(lockPath);
-        QVERIFY(running.tryLock(0));
+        setFirsttime(shop(), QStringLiteral("0"));
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        StartUp second(shop().dir(), lockPath);
+        StartUp running(shop().dir());
+        QVERIFY(running.Main());
+        deleteAllWindows();
+        StartUp second(shop().dir());
         QVERIFY(!second.Main());
         QCOMPARE(ends.count, 1);
         QCOMPARE(boxes.shown.size(), 1);
@@ -157,7 +259,7 @@ private slots:
         setFirsttime(shop(), firsttime);
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        StartUp startUp(shop().dir(), shop().dir() + QStringLiteral(".lock"));
+        StartUp startUp(shop().dir());
         QVERIFY(startUp.Main());
         QCOMPARE(visibleWindows<frmFirst>().size(), setupShown ? 1 : 0);
         QCOMPARE(visibleWindows<frmSplash>().size(), setupShown ? 0 : 1);
@@ -169,7 +271,7 @@ private slots:
         setFirsttime(shop(), QStringLiteral("0"));
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        StartUp startUp(shop().dir(), shop().dir() + QStringLiteral(".lock"));
+        StartUp startUp(shop().dir());
         QVERIFY(startUp.Main());
         frmSplash* splash = visibleWindows<frmSplash>().value(0);
         QVERIFY(splash);
@@ -211,7 +313,7 @@ private slots:
         setFirsttime(shop(), QStringLiteral("0"));
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
-        StartUp startUp(shop().dir(), shop().dir() + QStringLiteral(".lock"));
+        StartUp startUp(shop().dir());
         QVERIFY(startUp.Main());
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindows<frmLogin>().size(), 1, 10000);
         QVERIFY(visibleWindows<frmSplash>().isEmpty());

@@ -29,10 +29,6 @@ Rows everyRow(Database& db) {
     return rows;
 }
 
-QString lockOf(const QString& dir) {
-    return dir + QStringLiteral(".lock");
-}
-
 // Starting on `dir` ends the program at once with one critical box that begins with `opening`;
 // the box's whole text is left in `text`.
 void startIsRefused(const QString& dir, const QString& opening, QString& text,
@@ -40,7 +36,7 @@ void startIsRefused(const QString& dir, const QString& opening, QString& text,
     ScriptedMessageBoxes boxes;
     EndRecorder ends;
     {
-        StartUp startUp(dir, lockOf(dir), steps);
+        StartUp startUp(dir, steps);
         QVERIFY(!startUp.Main());
     }
     QCOMPARE(ends.count, 1);
@@ -73,7 +69,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
         {
-            StartUp startUp(shop.dir(), lockOf(shop.dir()));
+            StartUp startUp(shop.dir());
             QVERIFY(startUp.Main());
             QVERIFY(boxes.shown.isEmpty());
             QCOMPARE(ends.count, 0);
@@ -110,7 +106,7 @@ private slots:
 
         // The second start finds nothing to do: no second copy, the first one untouched.
         {
-            StartUp again(shop.dir(), lockOf(shop.dir()));
+            StartUp again(shop.dir());
             QVERIFY(again.Main());
             QVERIFY(boxes.shown.isEmpty());
             deleteAllWindows();
