@@ -1,6 +1,7 @@
 #include "shell/AppExit.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 namespace AppExit {
 namespace {
@@ -14,8 +15,10 @@ void endProgram(int code) {
         handler(code);
         return;
     }
-    // Before the event loop runs, main() sees requested() and never enters it.
-    QCoreApplication::exit(code);
+    // Before the event loop runs, main() sees requested() and never enters it. Asking a loop that
+    // is not running to quit would make every later one (a message, a dialog) return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(code);
 }
 
 bool requested() {

@@ -123,7 +123,7 @@ bool StartUp::Main() {
             (new frmSplash(*db_, *settings, programDir_))->show();
         return true;
     } catch (const StoreError& error) {
-        if (integrity::showsDamage(error.code(), databasePath(), config.databaseKey)) {
+        if (integrity::showsDamage(error, databasePath(), config.databaseKey)) {
             refuseDamagedFile(false);
             return false;
         }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -107,8 +108,11 @@ Verdict quickCheck(Database& db) {
     }
 }
 
-bool showsDamage(int code, const QString& path, const QString& key) {
-    const int primary = code & 0xff;
+bool showsDamage(const StoreError& error, const QString& path, const QString& key) {
+    // SQLite reports a spoilt schema text as "malformed" under a plain error code.
+    if (std::string_view(error.what()).find("malformed database schema") != std::string_view::npos)
+        return true;
+    const int primary = error.code() & 0xff;
     if (primary == SQLITE_CORRUPT)
         return true;
     return primary == SQLITE_NOTADB && keyFitsSecondPage(path, key);

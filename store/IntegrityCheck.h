@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+class StoreError;
+
 class Database;
 class QObject;
 
@@ -34,8 +36,8 @@ bool keyFitsSecondPage(const QString& path, const QString& key);
 
 // Whether a failure to open or read the file at `path` under `key` shows the file spoilt (rather
 // than wrongly keyed, foreign or missing): a page that fails its check, or a first page that
-// does not read while the second fits the key.
-bool showsDamage(int code, const QString& path, const QString& key);
+// does not read while the second fits the key, or a schema whose text no longer parses.
+bool showsDamage(const StoreError& error, const QString& path, const QString& key);
 
 // Keeps the write-ahead log out of the file until its check has passed: a damaged file must not
 // be written. releaseCheckpoints() restores SQLite's automatic checkpoints.

@@ -165,6 +165,7 @@ private slots:
         QTest::newRow("byte flipped at 3/4, log beside") << "flip" << true << true;
         QTest::newRow("half-written header") << "header" << false << false;
         QTest::newRow("half-written header, log beside") << "header" << true << false;
+        QTest::newRow("schema text garbled") << "schema" << false << false;
     }
     void damagedFileIsRefusedUntouched() {
         QFETCH(QString, how);
@@ -176,7 +177,14 @@ private slots:
         const QString path = shop().databasePath();
         const QString log = path + QStringLiteral("-wal");
         QCOMPARE(QFileInfo(log).size() > 0, withLog);
-        damage(path, how);
+        if (how == QLatin1String("schema")) {
+            auto db = shop().open();
+            db->execute("PRAGMA writable_schema=ON");
+            db->execute(
+                "UPDATE sqlite_master SET sql = 'CREATE TRIGGER garbled' WHERE type = 'trigger'");
+        } else {
+            damage(path, how);
+        }
         const QByteArray fileBefore = digest(path);
         const QByteArray logBefore = digest(log);
 
