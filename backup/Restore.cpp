@@ -44,7 +44,10 @@ void putInPlace(const QString& backupPath, const QString& shopPath, const QStrin
     WorkingCopy working{workingName(shopPath)};
     QFile::remove(working.path);
     durable::copyFile(backupPath, working.path);
-    QFile::setPermissions(working.path, QFile::permissions(shopPath));
+    // With the shop file moved aside there is nothing to copy from: the backup's own are the
+    // shop's as they were.
+    QFile::setPermissions(working.path,
+                          QFile::permissions(QFileInfo::exists(shopPath) ? shopPath : backupPath));
     try {
         Database check(working.path, key, Database::Mode::ReadOnly);
         onlinebackup::checkSound(check);

@@ -40,9 +40,11 @@ bool administratorPasswordFits(const QString& backupPath, const QString& key,
 
 QString replaceDamaged(const QString& shopPath, const QString& backupPath, const QString& key) {
     const QString aside = asideName(shopPath);
+    const QFileDevice::Permissions permissions = QFile::permissions(shopPath);
     moveAside(shopPath, aside);
     try {
         putInPlace(backupPath, shopPath, key);
+        QFile::setPermissions(shopPath, permissions);
     } catch (const BackupError&) {
         for (const QString& companion : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::rename(aside + companion, shopPath + companion);

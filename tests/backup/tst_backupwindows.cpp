@@ -207,6 +207,9 @@ private slots:
         reconnect();
         damage(shop().databasePath());
         const QByteArray damaged = digestOf(shop().databasePath());
+        QFile::setPermissions(shop().databasePath(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        const QFileDevice::Permissions permissions = QFile::permissions(shop().databasePath());
 
         ScriptedMessageBoxes boxes;
         bool answered = false;
@@ -234,6 +237,8 @@ private slots:
         QCOMPARE(aside, QStringList{QStringLiteral("Main_Data.mdb.damaged-2026-12-13-1000")});
         QCOMPARE(digestOf(QDir(shop().dir()).filePath(aside.first())), damaged);
         QCOMPARE(bills(), 7);
+        // A file the till's own account could not open would leave the shop shut.
+        QCOMPARE(QFile::permissions(shop().databasePath()), permissions);
         onlinebackup::checkSound(db());
     }
 
