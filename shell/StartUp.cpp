@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <exception>
 
 using MessageBoxes::Icon;
@@ -171,8 +172,12 @@ void StartUp::refuseDamagedFile(bool windowsOpen) {
     fileState_ = FileState::Damaged;
     check_.reset();
     if (windowsOpen) {
-        for (QWidget* window : QApplication::topLevelWidgets())
+        // Their timers stop too: a splash still counting down would open the desk over the message.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            for (QTimer* timer : window->findChildren<QTimer*>())
+                timer->stop();
             window->hide();
+        }
     } else if (db_) {
         db_->closeUntouched();
         db_.reset();
