@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A throwaway PostgreSQL 15 server for one test program, listening on 127.0.0.1 at a free port
+// and trusting the user `quillmere`. Starting one takes seconds: make one per test program and a
+// fresh database per test function. The server refuses to run as root, so a root process runs it
+// as the `postgres` user. Stopped, and its folder removed, when the object goes.
+class PgCluster {
+public:
+    // Why no server can be started here (not installed, or root without a way to switch to the
+    // `postgres` user); empty when one can. A test skips for this reason but fails when a server
+    // that can be started does not start.
+    static QString unavailableReason();
+
+    // Starts the server; isRunning() and error() tell how that went.
+    PgCluster();
+    ~PgCluster();
+    PgCluster(const PgCluster&) = delete;
+    PgCluster& operator=(const PgCluster&) = delete;
+
+    bool isRunning() const { return running_; }
+    // What went wrong last, with the tools' own output.
+    QString error() const { return error_; }
+    int port() const { return port_; }
+    QString folder() const { return folder_.path(); }
+    // The server's standing database.
+    QString url() const { return urlOf(QStringLiteral("postgres")); }
+    // Creates an empty database and returns its URL; empty on failure (see error()).
+    QString createDatabase();
+
+private:
+    QString urlOf(const QString& database) const;
+    QString dataDir() const;
+    QString logPath() const;
+    bool prepareFolder();
+    bool start();
+    void stop();
+    // Runs a server tool, as the `postgres` user when this process is root; on failure records
+    // its output in error_.
+    bool runTool(const QString& tool, const QStringList& arguments);
+
+    QTemporaryDir folder_;
+    int port_ = 0;
+    int databasesMade_ = 0;
+    bool running_ = false;
+    QString error_;
+};
