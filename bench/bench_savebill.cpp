@@ -13,6 +13,7 @@
 #include "store/StoreError.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
+#include "tests/support/SaveLoop.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -26,8 +27,8 @@
 
 namespace {
 
-const QString kComputer = QStringLiteral("PC01");
-const QString kToday = QStringLiteral("3/14/26");
+using saveloop::kComputer;
+using saveloop::kToday;
 
 // The thread's CPU time and the wall clock, in seconds.
 struct Clocks {
@@ -50,32 +51,6 @@ struct Clocks {
         return *this;
     }
 };
-
-// An hour and a half of gaming and a small purchase, paid in cash; the texts in the order of
-// tblBills.
-BillTexts billTexts(qint64 billNo) {
-    return {QString::number(billNo),
-            "anne",
-            "CASH",
-            kToday,
-            "2:05:09 PM",
-            kComputer,
-            "Gaming",
-            "60",
-            "12:35:00 PM",
-            "2:05:09 PM",
-            "01:30",
-            "90.1",
-            "9.2",
-            "80.9",
-            "0.1",
-            "81",
-            "4.05",
-            "76.95",
-            "100",
-            "23.05",
-            "(None)"};
-}
 
 void check(sqlite3* db, int rc, int expected = SQLITE_OK) {
     if (rc != expected)
@@ -105,7 +80,7 @@ public:
         setCounter_ = prepare("UPDATE tblClac SET BillNo = ? WHERE ID = '1'");
         commit_ = prepare("COMMIT");
 
-        const BillRecord r = toBillRecord(billTexts(0));
+        const BillRecord r = toBillRecord(saveloop::sampleBill(0));
         for (const QString& text :
              {r.Cashier, r.CustomerName, r.BillDate, r.BillTime, r.ComputerNo, r.Package})
             billTexts_.push_back(text.toUtf8());
@@ -209,7 +184,7 @@ public:
         db_->enableDurableWrites();
         computers::insert(*db_, {kComputer, QStringLiteral("0")});
         startUsage();
-        billsave::store(*db_, billTexts(nextBill_++), nextUsage_ - 1, kToday);
+        billsave::store(*db_, saveloop::sampleBill(nextBill_++), nextUsage_ - 1, kToday);
     }
 
     Database& db() { return *db_; }
@@ -244,7 +219,7 @@ void saveBillVsBare(benchmark::State& state) {
     BareSave bare(shop.db());
     const auto timed = [&](const auto& save) {
         const qint64 usage = shop.startUsage();
-        const BillTexts bill = billTexts(shop.takeBillNo());
+        const BillTexts bill = saveloop::sampleBill(shop.takeBillNo());
         const Clocks start = Clocks::now();
         save(bill, usage);
         return Clocks::now() - start;

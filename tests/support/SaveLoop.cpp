@@ -9,11 +9,7 @@
 
 namespace saveloop {
 
-namespace {
-const QString kComputer = QStringLiteral("PC01");
-const QString kToday = QStringLiteral("3/14/26");
-
-BillTexts billTexts(qint64 billNo) {
+BillTexts sampleBill(qint64 billNo) {
     return {QString::number(billNo),
             "anne",
             "CASH",
@@ -36,7 +32,6 @@ BillTexts billTexts(qint64 billNo) {
             "23.05",
             "(None)"};
 }
-} // namespace
 
 void prepare(Database& db) {
     computers::insert(db, {kComputer, QStringLiteral("1")});
@@ -53,7 +48,7 @@ void startUsage(Database& db, qint64 billNo) {
 }
 
 billsave::Result checkOut(Database& db, qint64 billNo) {
-    return billsave::store(db, billTexts(billNo), billNo, kToday);
+    return billsave::store(db, sampleBill(billNo), billNo, kToday);
 }
 
 billsave::Result saveBill(Database& db, qint64 billNo) {

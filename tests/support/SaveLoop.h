@@ -10,6 +10,14 @@ class Database;
 // must pass whatever stopped that: for the crash and disk-full tests.
 namespace saveloop {
 
+// The computer and the day of every sample bill.
+inline const QString kComputer = QStringLiteral("PC01");
+inline const QString kToday = QStringLiteral("3/14/26");
+
+// An hour and a half of gaming and a small purchase, paid in cash, as bill `billNo`; the texts in
+// the order of tblBills.
+BillTexts sampleBill(qint64 billNo);
+
 // Adds the computer the bills are saved on.
 void prepare(Database& db);
 
