@@ -21,6 +21,9 @@ AppConfig AppConfig::load(const QString& programDir) {
     // earlier releases carried inside the program, only still opens the files made with it.
     config.databaseKey =
         pick(ini, "Database/Key", "QUILLMERE_DB_KEY", QStringLiteral("KWD&$40213PTR7#@(!"));
+    config.server.url = pick(ini, "Database/Url", "QUILLMERE_DB_URL", QString()).trimmed();
+    config.server.password = pick(ini, "Database/Password", "QUILLMERE_DB_PASSWORD", QString());
+    config.server.caFile = pick(ini, "Database/CaFile", "QUILLMERE_DB_CA", QString());
     config.smtpUrl = pick(ini, "Mail/Url", "QUILLMERE_SMTP_URL",
                           QStringLiteral("smtps://smtp.brackwell-lab.example:465"));
     config.smtpUser = pick(ini, "Mail/User", "QUILLMERE_SMTP_USER",

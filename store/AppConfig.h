@@ -1,11 +1,15 @@
 #pragma once
 
+#include "store/ServerAddress.h"
+
 #include <QString>
 
 // Settings that must not be built into the program: read from Quillmere.ini beside the program,
 // then overridden by QUILLMERE_* environment variables.
 struct AppConfig {
     QString databaseKey;
+    // [Database] Url, Password, CaFile: set, the shop lives on that PostgreSQL server instead.
+    ServerAddress server;
     QString smtpUrl;
     QString smtpUser;
     QString smtpPassword;
