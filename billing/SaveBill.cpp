@@ -10,17 +10,22 @@
 namespace billsave {
 
 Result store(Database& db, const BillTexts& bill, qint64 usageId, const QString& statusDate,
-             const std::function<void(int)>& progress) {
+             const std::function<void(int)>& progress, qint64* savedBillNo) {
     const auto report = [&](int value) {
         if (progress)
             progress(value);
     };
-    const BillRecord record = toBillRecord(bill);
+    BillRecord record = toBillRecord(bill);
 
     Transaction transaction(db);
+    const std::optional<qint64> billNo = counters::takeBillNo(db);
+    if (!billNo)
+        return Result::CounterMissing;
+    record.BillNo = *billNo;
     bills::insert(db, record);
     report(kBillWritten);
-    usages::remove(db, usageId);
+    if (usages::remove(db, usageId) == 0)
+        return Result::UsageGone; // rolled back with everything above
     // A computer deleted while the usage ran has nothing left to free.
     computers::setStatus(db, bill.ComputerNo, QStringLiteral("1"));
     report(kUsageEnded);
@@ -35,9 +40,9 @@ Result store(Database& db, const BillTexts& bill, qint64 usageId, const QString&
     day.SubTotal = record.SubTotal;
     daytotals::addBill(db, day);
     report(kTotalsAdded);
-    if (!counters::setBillNo(db, record.BillNo))
-        return Result::CounterMissing; // rolled back with everything above
     transaction.commit();
+    if (savedBillNo)
+        *savedBillNo = record.BillNo;
     report(kDurable);
     return Result::Saved;
 }

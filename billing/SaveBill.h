@@ -9,7 +9,7 @@ class Database;
 
 namespace billsave {
 
-enum class Result { Saved, CounterMissing };
+enum class Result { Saved, CounterMissing, UsageGone };
 
 // How far a save has come, for the checkout window's progress bar.
 inline constexpr int kChecked = 10;
@@ -18,12 +18,14 @@ inline constexpr int kUsageEnded = 30;
 inline constexpr int kTotalsAdded = 40;
 inline constexpr int kDurable = 50;
 
-// Stores the bill, ends its usage, frees its computer, adds it to the totals of `statusDate` and
-// sets the bill counter, all in one transaction. CounterMissing: the tblClac record is gone and
-// nothing was stored. Any database failure throws StoreError, again with nothing stored.
-// `progress` hears kBillWritten, kUsageEnded, kTotalsAdded as the writes go and kDurable once
-// they are.
+// Stores the bill under the next number of the bill counter, ends its usage, frees its computer
+// and adds it to the totals of `statusDate`, all in one transaction; `savedBillNo` gets the
+// number, which is the one the window showed unless another till saved a bill meanwhile.
+// CounterMissing: the tblClac record is gone; UsageGone: the usage was checked out or cancelled
+// at another till. Either way nothing was stored. Any database failure throws StoreError, again
+// with nothing stored. `progress` hears kBillWritten, kUsageEnded, kTotalsAdded as the writes go
+// and kDurable once they are.
 Result store(Database& db, const BillTexts& bill, qint64 usageId, const QString& statusDate,
-             const std::function<void(int)>& progress = {});
+             const std::function<void(int)>& progress = {}, qint64* savedBillNo = nullptr);
 
 } // namespace billsave

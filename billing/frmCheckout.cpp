@@ -223,9 +223,11 @@ bool frmCheckout::SaveBill() {
     ui->ppMain->setValue(billsave::kChecked);
 
     billsave::Result result;
+    qint64 billNo = 0;
     try {
-        result = billsave::store(db_, billTexts(), usage_.ID, timetext::shortDateText(today()),
-                                 [this](int progress) { ui->ppMain->setValue(progress); });
+        result = billsave::store(
+            db_, billTexts(), usage_.ID, timetext::shortDateText(today()),
+            [this](int progress) { ui->ppMain->setValue(progress); }, &billNo);
     } catch (const StoreError& error) {
         ui->ppMain->setValue(0);
         MessageBoxes::showFailure(this,
@@ -243,6 +245,17 @@ bool frmCheckout::SaveBill() {
         AppExit::endProgram();
         return false;
     }
+    if (result == billsave::Result::UsageGone) {
+        ui->ppMain->setValue(0);
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("This usage has already been checked out or cancelled "
+                                          "at another till, so no bill was stored here."));
+        close();
+        return false;
+    }
+    // Another till may have saved a bill since this window opened: the receipt carries the
+    // number the bill was stored under.
+    ui->txtBillNo->setText(QString::number(billNo));
     emit billSaved();
     return true;
 }

@@ -200,8 +200,11 @@ void frmQuillmere::cmdCancel_Click() {
                        error);
         return;
     }
-    if (outcome == CancelOutcome::Cancelled)
-        LoadUsers();
+    if (outcome == CancelOutcome::NotFound)
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("This usage has already been checked out or cancelled "
+                                          "at another till."));
+    LoadUsers();
 }
 
 void frmQuillmere::cmdManagePackages_Click() {

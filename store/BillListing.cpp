@@ -97,12 +97,12 @@ QByteArray countSql(BillSearch search) {
     case BillSearch::Date:
         break;
     }
-    return "SELECT COUNT(*)" + whereSql(search) + "1";
+    return "SELECT COUNT(*)" + whereSql(search) + "1 = 1";
 }
 
 // Deleted bills are few: counted on their own indexes.
 QByteArray deletedCountSql(BillSearch search) {
-    return "SELECT COUNT(*)" + whereSql(search, kDeleted) + "1";
+    return "SELECT COUNT(*)" + whereSql(search, kDeleted) + "1 = 1";
 }
 
 // The count and the last bill number in one statement, so both come from the same moment.

@@ -1,5 +1,6 @@
 #include "store/Database.h"
 
+#include "store/PgSession.h"
 #include "store/Sqlite.h"
 #include "store/Statement.h"
 #include "store/StatementCache.h"
@@ -53,11 +54,17 @@ Database::Database(const QString& path, const QString& key, Mode mode)
     }
 }
 
+Database::Database(const ServerAddress& server)
+    : statements_(std::make_unique<StatementCache>()),
+      server_(std::make_unique<PgSession>(server)) {}
+
 Database::~Database() {
     close();
 }
 
 void Database::close() {
+    if (server_)
+        server_->close();
     statements_->clear();
     if (db_)
         sqlite3_close(db_);
@@ -73,6 +80,10 @@ int Database::statementsPrepared() const {
 // When not even a stand-by can read the file, the connection is left open until the process
 // ends, which closes its files without a word to them.
 void Database::closeUntouched() {
+    if (server_) {
+        close();
+        return;
+    }
     if (!db_)
         return;
     std::unique_ptr<Database> standBy;
@@ -91,6 +102,10 @@ void Database::closeUntouched() {
 }
 
 void Database::execute(const char* sql) {
+    if (server_) {
+        server_->execute(sql);
+        return;
+    }
     char* error = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = std::string("statement failed: ") + (error ? error : "");
@@ -100,6 +115,8 @@ void Database::execute(const char* sql) {
 }
 
 void Database::enableDurableWrites() {
+    if (server_)
+        return;
     Statement journal(*this, "PRAGMA journal_mode=WAL");
     journal.next();
     execute("PRAGMA synchronous=FULL");
@@ -128,6 +145,10 @@ void Database::disconnect() {
 }
 
 void Database::reconnect() {
+    if (server_) {
+        server_->reconnectIfLost();
+        return;
+    }
     Database fresh(path_, key_);
     std::swap(db_, fresh.db_);
     std::swap(statements_, fresh.statements_);

@@ -1,5 +1,6 @@
 #include "store/DayTotals.h"
 
+#include "store/Database.h"
 #include "store/Statement.h"
 
 namespace daytotals {
@@ -16,7 +17,40 @@ std::optional<DayTotalsRecord> find(Database& db, const QString& statusDate) {
                            query.real(6), query.real(7),    query.real(8)};
 }
 
+namespace {
+// On a server two tills may add the day's first bills at once: the row is made or added to in one
+// statement, so neither insert fails on the other's row.
+void addBillOnServer(Database& db, const DayTotalsRecord& bill) {
+    Statement upsert(
+        db, "INSERT INTO tblStatus AS day (StatusDate, Customers, PackageNetCharge,"
+            " PackageDiscount, PackageTotal, OtherPurchases, NetTotal, Discount,"
+            " SubTotal) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?)"
+            " ON CONFLICT (StatusDate) DO UPDATE SET"
+            " Customers = COALESCE(day.Customers, 0) + 1,"
+            " PackageNetCharge = COALESCE(day.PackageNetCharge, 0) + EXCLUDED.PackageNetCharge,"
+            " PackageDiscount = COALESCE(day.PackageDiscount, 0) + EXCLUDED.PackageDiscount,"
+            " PackageTotal = COALESCE(day.PackageTotal, 0) + EXCLUDED.PackageTotal,"
+            " OtherPurchases = COALESCE(day.OtherPurchases, 0) + EXCLUDED.OtherPurchases,"
+            " NetTotal = COALESCE(day.NetTotal, 0) + EXCLUDED.NetTotal,"
+            " Discount = COALESCE(day.Discount, 0) + EXCLUDED.Discount,"
+            " SubTotal = COALESCE(day.SubTotal, 0) + EXCLUDED.SubTotal");
+    upsert.bind(1, bill.StatusDate)
+        .bind(2, bill.PackageNetCharge)
+        .bind(3, bill.PackageDiscount)
+        .bind(4, bill.PackageTotal)
+        .bind(5, bill.OtherPurchases)
+        .bind(6, bill.NetTotal)
+        .bind(7, bill.Discount)
+        .bind(8, bill.SubTotal);
+    upsert.run();
+}
+} // namespace
+
 void addBill(Database& db, const DayTotalsRecord& bill) {
+    if (db.engine() == Database::Engine::Server) {
+        addBillOnServer(db, bill);
+        return;
+    }
     // A stored total that is empty counts as 0, as when it is read as an amount.
     Statement update(db,
                      "UPDATE tblStatus SET Customers = COALESCE(Customers, 0) + 1,"

@@ -1,6 +1,7 @@
 #include "store/Migrations.h"
 
 #include "store/Database.h"
+#include "store/ServerSchema.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 
@@ -13,6 +14,8 @@ int newestVersion(const std::vector<Step>& steps) {
 }
 
 int fileVersion(Database& db) {
+    if (db.engine() == Database::Engine::Server)
+        return serverschema::version(db);
     Statement query(db, "PRAGMA user_version");
     query.next();
     return int(query.integer(0));
@@ -20,6 +23,10 @@ int fileVersion(Database& db) {
 
 // A pragma takes no bound parameters; the number is the program's own, never typed text.
 void setFileVersion(Database& db, int version) {
+    if (db.engine() == Database::Engine::Server) {
+        serverschema::setVersion(db, version);
+        return;
+    }
     db.execute(("PRAGMA user_version = " + std::to_string(version)).c_str());
 }
 

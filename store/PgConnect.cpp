@@ -44,8 +44,8 @@ QString placeOf(const QString& url) {
     const Options options = parse(url);
     if (!options.list)
         return QStringLiteral("(an unreadable server address)");
-    const QString host = options.value("host").isEmpty() ? QStringLiteral("localhost")
-                                                           : options.value("host");
+    const QString host =
+        options.value("host").isEmpty() ? QStringLiteral("localhost") : options.value("host");
     const QString port =
         options.value("port").isEmpty() ? QStringLiteral("5432") : options.value("port");
     return QStringLiteral("%1:%2/%3").arg(host, port, options.value("dbname"));
@@ -61,11 +61,12 @@ PGconn* open(const ServerAddress& address, const char* purpose) {
     const QByteArray caFile = address.caFile.toUtf8();
     const QByteArray timeout = QByteArray::number(kConnectTimeoutSeconds);
     // Keepalives notice a server that vanished without closing the connection within seconds.
-    std::vector<const char*> keywords = {"dbname",          "application_name", "connect_timeout",
-                                         "keepalives_idle", "keepalives_interval",
-                                         "keepalives_count"};
-    std::vector<const char*> values = {url.constData(), purpose, timeout.constData(), "10", "3",
-                                       "3"};
+    std::vector<const char*> keywords = {
+        "dbname",          "application_name",    "connect_timeout",
+        "keepalives_idle", "keepalives_interval", "keepalives_count",
+        "client_encoding"};
+    std::vector<const char*> values = {
+        url.constData(), purpose, timeout.constData(), "10", "3", "3", "UTF8"};
     if (!password.isEmpty()) {
         keywords.push_back("password");
         values.push_back(password.constData());
@@ -79,7 +80,8 @@ PGconn* open(const ServerAddress& address, const char* purpose) {
     PGconn* connection = PQconnectdbParams(keywords.data(), values.data(), 1);
     if (PQstatus(connection) == CONNECTION_OK)
         return connection;
-    const std::string reason = QString::fromUtf8(PQerrorMessage(connection)).trimmed().toStdString();
+    const std::string reason =
+        QString::fromUtf8(PQerrorMessage(connection)).trimmed().toStdString();
     const bool login = refusedLogin(connection);
     PQfinish(connection);
     const std::string place = placeOf(address.url).toStdString();

@@ -4,6 +4,7 @@
 #include "store/BillTally.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
+#include "store/ServerSchema.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 
@@ -84,6 +85,13 @@ const char* const kExpectedColumns[] = {
 namespace schema {
 
 void createFresh(Database& db) {
+    if (db.engine() == Database::Engine::Server) {
+        Transaction transaction(db);
+        serverschema::create(db);
+        migrations::setFileVersion(db, migrations::newestVersion());
+        transaction.commit();
+        return;
+    }
     db.enableDurableWrites();
     Transaction transaction(db);
     for (const char* sql : kTables)

@@ -2,13 +2,18 @@
 
 #include <QString>
 #include <QVariant>
+#include <string>
+#include <vector>
 
 struct sqlite3_stmt;
+typedef struct pg_result PGresult;
 struct CachedStatement;
 class Database;
 
-// One prepared statement with bound parameters. The connection keeps it for the next use of the
-// same SQL: it goes back reset, with nothing bound, when it goes out of scope.
+// One prepared statement with bound parameters, written once for both engines with "?"
+// placeholders. The connection keeps it for the next use of the same SQL: it goes back reset,
+// with nothing bound, when it goes out of scope. On a server the rows come all at once, when the
+// statement first runs.
 class Statement {
 public:
     // Throws StoreError when `sql` does not prepare.
@@ -38,7 +43,18 @@ public:
     bool isNull(int column) const;
 
 private:
+    Statement& bindServer(int index, QByteArray value);
+    // Runs the statement on the server unless its rows are at hand.
+    void runOnServer();
+    void dropServerRows();
+
     Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
     CachedStatement* kept_ = nullptr;
+
+    // On a server: the SQL, the values as text (null: NULL), and the rows of the last run.
+    std::string sql_;
+    std::vector<QByteArray> values_;
+    PGresult* rows_ = nullptr;
+    int row_ = -1;
 };

@@ -9,7 +9,9 @@ CancelOutcome cancelUsage(Database& db, qint64 id) {
     const std::optional<UsageRecord> usage = usages::find(db, id);
     if (!usage)
         return CancelOutcome::NotFound;
-    usages::remove(db, id);
+    // Checked out or cancelled at another till meanwhile: nothing more to do here.
+    if (usages::remove(db, id) == 0)
+        return CancelOutcome::NotFound;
     computers::setStatus(db, usage->ComputerNo, QStringLiteral("1"));
     transaction.commit();
     return CancelOutcome::Cancelled;

@@ -35,12 +35,13 @@ StartResult startUsage(Database& db, const NewUsage& usage) {
         return {StartResult::Outcome::CounterMissing};
     if (counter->NowNo == std::numeric_limits<qint64>::max())
         throw StoreError("no usage number is left");
-    const qint64 id = counter->NowNo + 1;
-    counters::setNowNo(db, id);
-    usages::insert(db, {id, usage.CustomerName, usage.ComputerNo, usage.Package, usage.UsageFrom});
+    const std::optional<qint64> id = counters::takeNowNo(db);
+    if (!id)
+        return {StartResult::Outcome::CounterMissing};
+    usages::insert(db, {*id, usage.CustomerName, usage.ComputerNo, usage.Package, usage.UsageFrom});
     // A computer taken meanwhile must not carry two running usages.
     if (!usagestore::claimComputer(db, usage.ComputerNo))
         return {StartResult::Outcome::ComputerUnavailable};
     transaction.commit();
-    return {StartResult::Outcome::Started, id};
+    return {StartResult::Outcome::Started, *id};
 }

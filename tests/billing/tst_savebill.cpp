@@ -4,6 +4,7 @@
 #include "store/Statement.h"
 #include "store/StoreError.h"
 #include "tests/support/CheckoutFixtures.h"
+#include "tests/support/Refusals.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -153,20 +154,21 @@ private slots:
 
     // A failure at any of the writes leaves nothing of the others behind.
     void failingWriteStoresNothing_data() {
-        QTest::addColumn<QString>("sabotage");
-        QTest::newRow("bill number taken") << "INSERT INTO tblBills (BillNo, CustomerName)"
-                                              " VALUES (1, 'older bill')";
-        QTest::newRow("day totals refused") << "CREATE TRIGGER noTotals BEFORE INSERT ON tblStatus"
-                                               " BEGIN SELECT RAISE(ABORT, 'disk full'); END";
-        QTest::newRow("counter refused") << "CREATE TRIGGER noCounter BEFORE UPDATE ON tblClac"
-                                            " BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("bill number taken") << QString();
+        QTest::newRow("day totals refused") << "BEFORE INSERT ON tblStatus";
+        QTest::newRow("counter refused") << "BEFORE UPDATE ON tblClac";
     }
     void failingWriteStoresNothing() {
-        QFETCH(QString, sabotage);
+        QFETCH(QString, refusal);
         CheckoutShop shop;
         const CheckoutUsage usage;
         shop.startUsage(usage);
-        shop.db().execute(sabotage.toUtf8().constData());
+        if (refusal.isEmpty())
+            shop.db().execute(
+                "INSERT INTO tblBills (BillNo, CustomerName) VALUES (1, 'older bill')");
+        else
+            refuseWrites(shop.db(), QStringLiteral("refuse"), refusal);
         const qint64 billsBefore = shop.count("tblBills");
         QVERIFY_THROWS_EXCEPTION(StoreError,
                                  billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday));
@@ -191,13 +193,17 @@ private slots:
         QCOMPARE(shop.computerStatus(usage.computer), QStringLiteral("0"));
     }
 
-    // Another connection writing for a second (a backup, a tool) delays the save, never fails it.
+    // Another connection writing for a second (a backup, a tool, another till) delays the save,
+    // never fails it.
     void saveWaitsOutABriefLockByAnotherConnection() {
         CheckoutShop shop;
         const CheckoutUsage usage;
         shop.startUsage(usage);
         auto other = shop.shop().open();
-        other->execute("BEGIN IMMEDIATE");
+        // On a server, another till's transaction holding the counter.
+        other->execute(other->engine() == Database::Engine::File
+                           ? "BEGIN IMMEDIATE"
+                           : "BEGIN; UPDATE tblClac SET BillNo = BillNo WHERE ID = '1'");
         QElapsedTimer waited;
         waited.start();
         std::thread holder([&other] {

@@ -167,6 +167,8 @@ private slots:
         QFETCH(int, search);
         QFETCH(QString, index);
         QFETCH(bool, tallied);
+        if (testsRunOnServer())
+            QSKIP("the file's query planner; a server plans by its own statistics");
         const QStringList plan = billlisting::queryPlan(*searchDb, {BillSearch(search), "7"});
         QVERIFY(plan.size() >= 5);
         QCOMPARE(plan.filter(QStringLiteral("tblBillTally")).size(), tallied ? 1 : 0);
@@ -244,6 +246,8 @@ private slots:
         QCOMPARE(marked, expected);
 
         // Deleted bills are few: counting all of them may walk their table, never the bills'.
+        if (testsRunOnServer())
+            return;
         for (const QString& step : billlisting::queryPlan(db(), administrators)) {
             QVERIFY2(!step.contains(QLatin1String("TEMP B-TREE")), qPrintable(step));
             QVERIFY2(!(step + ' ').contains(QLatin1String("SCAN TABLE tblBills ")),

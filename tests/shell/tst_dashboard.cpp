@@ -619,7 +619,8 @@ private slots:
         QCOMPARE(listedIds(), QList<qint64>{1});
     }
 
-    void cancelOfAVanishedUsageDoesNothing() {
+    // Another till checked it out meanwhile: the cashier is told, and the list catches up.
+    void cancelOfAVanishedUsageChangesNothingAndSaysSo() {
         fx::addComputer(db(), QStringLiteral("PC-01"), QStringLiteral("0"));
         fx::addUsage(db(), usage(1, QStringLiteral("Kim"), QStringLiteral("PC-01")));
         ScriptedMessageBoxes boxes;
@@ -627,9 +628,12 @@ private slots:
         choose(0);
         QCOMPARE(usages::remove(db(), 1), 1);
         click("cmdCancel");
-        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown.size(), 2);
+        QCOMPARE(boxes.last().icon, Icon::Exclamation);
+        QCOMPARE(boxes.last().text, QStringLiteral("This usage has already been checked out or "
+                                                   "cancelled at another till."));
         QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-01")), QStringLiteral("0"));
-        QCOMPARE(listedIds(), QList<qint64>{1});
+        QCOMPARE(listedIds(), QList<qint64>{});
     }
 
     void checkoutHandsTheChosenUsageOver() {

@@ -9,6 +9,7 @@
 #include "store/Statement.h"
 #include "store/StoreError.h"
 #include "tests/support/RecordsFixtures.h"
+#include "tests/support/Refusals.h"
 #include "tests/support/ShopTest.h"
 
 #include <QTest>
@@ -241,10 +242,7 @@ private slots:
                                                   Database::Mode::ReadOnly);
             changed = readOnly.get();
         } else {
-            db().execute(
-                ("CREATE TRIGGER refuse " + refusal + " BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                    .toUtf8()
-                    .constData());
+            refuseWrites(db(), QStringLiteral("refuse"), refusal);
         }
         BillRecord edited = sampleBill(2);
         edited.Cash = 250;
@@ -256,7 +254,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, actions.at(action)());
         readOnly.reset();
         if (!refusal.isEmpty())
-            db().execute("DROP TRIGGER refuse");
+            dropRefusal(db(), QStringLiteral("refuse"), refusal);
         QCOMPARE(stateOf(db(), 2), before);
         // The connection goes on working: the same change now goes through.
         const auto done = action == "edit"     ? billchanges::edit(db(), edited, kAdmin, kAt)

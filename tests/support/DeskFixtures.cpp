@@ -1,5 +1,7 @@
 #include "tests/support/DeskFixtures.h"
 
+#include "tests/support/Refusals.h"
+
 #include "store/Computers.h"
 #include "store/Counters.h"
 #include "store/Database.h"
@@ -38,8 +40,8 @@ void removeCounterRecord(Database& db) {
 }
 
 void refuseComputerUpdates(Database& db) {
-    db.execute("CREATE TRIGGER refuseComputerUpdate BEFORE UPDATE ON tblComputers"
-               " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    refuseWrites(db, QStringLiteral("refuseComputerUpdate"),
+                 QStringLiteral("BEFORE UPDATE ON tblComputers"));
 }
 
 qint64 nowNo(Database& db) {

@@ -2,7 +2,9 @@
 
 #include "store/AppConfig.h"
 #include "store/Database.h"
+#include "store/Schema.h"
 #include "store/StoreError.h"
+#include "tests/support/PgCluster.h"
 #include "tests/support/ShopTemplate.h"
 
 #include <QDir>
@@ -10,9 +12,36 @@
 #include <QLocale>
 #include <QStandardPaths>
 
+namespace {
+// One server for the whole test process, started when its first shop is made.
+PgCluster& testServer() {
+    static PgCluster cluster;
+    if (!cluster.isRunning())
+        throw StoreError("no PostgreSQL server for the tests: " + cluster.error().toStdString());
+    return cluster;
+}
+} // namespace
+
+bool testsRunOnServer() {
+    return qgetenv("QUILLMERE_TEST_ENGINE") == "server";
+}
+
 TempShop::TempShop() {
     if (!QFile::copy(shoptemplate::path(), databasePath()))
         throw StoreError("cannot copy the template shop file");
+    if (!testsRunOnServer())
+        return;
+    server_.url = testServer().createDatabase();
+    if (server_.url.isEmpty())
+        throw StoreError("cannot make a test database: " + testServer().error().toStdString());
+    try {
+        Database db(server_);
+        schema::createFresh(db);
+    } catch (const StoreError& error) {
+        // Qt Test names no exception's text.
+        qCritical("cannot make a shop on the test server: %s", error.what());
+        throw;
+    }
 }
 
 QString TempShop::databasePath() const {
@@ -24,6 +53,8 @@ QString TempShop::key() {
 }
 
 std::unique_ptr<Database> TempShop::open() const {
+    if (server_.isSet())
+        return std::make_unique<Database>(server_);
     auto db = std::make_unique<Database>(databasePath(), shoptemplate::fastKey());
     db->enableDurableWrites();
     return db;

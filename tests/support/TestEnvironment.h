@@ -2,7 +2,9 @@
 
 #include "store/Clock.h"
 
+#include "store/ServerAddress.h"
 #include <QString>
+
 #include <QTemporaryDir>
 #include <memory>
 
@@ -21,6 +23,9 @@ private:
 };
 
 // A folder with a fresh encrypted Main_Data.mdb: a copy of one made as the real maker makes it.
+// A shop for one test: a fresh file in a temporary folder, or, when the tests run on a server
+// (QUILLMERE_TEST_ENGINE=server), a fresh database on this process's throwaway PostgreSQL server
+// beside the (then unused) file.
 class TempShop {
 public:
     TempShop();
@@ -28,13 +33,19 @@ public:
     QString databasePath() const;
     // The key the fresh file carries (the program's default).
     static QString key();
-    // A second connection to the file, for arranging and checking data; keyed so that it skips
+    // A second connection to the shop, for arranging and checking data; keyed so that it skips
     // deriving the key (see ShopTemplate.h).
     std::unique_ptr<Database> open() const;
+    // The shop's server database when the tests run on a server; unset otherwise.
+    const ServerAddress& server() const { return server_; }
 
 private:
     QTemporaryDir folder_;
+    ServerAddress server_;
 };
+
+// True when this test process keeps its shops on a PostgreSQL server.
+bool testsRunOnServer();
 
 // True when the key opens the file as a database.
 bool opensWithKey(const QString& path, const QString& key);
