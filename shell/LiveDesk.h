@@ -12,4 +12,7 @@ namespace livedesk {
 // connection. The listener belongs to the desk and stops with it, or when the program quits.
 ChangeListener* attach(const ServerAddress& address, frmQuillmere& desk);
 
+// For start-up, before the desk exists: attaches the first desk shown from now on.
+void attachWhenShown(const ServerAddress& address);
+
 } // namespace livedesk

@@ -273,9 +273,9 @@ private slots:
         QVERIFY(boxes.shown.isEmpty());
     }
 
-    // Put together as the program does it: a notification on the shop's server reaches the
-    // desk within a second; a lost server shows on the desk until it is back; the listener goes
-    // with the desk.
+    // Put together as start-up does it, before the desk exists: a notification on the shop's
+    // server reaches the desk within a second; a lost server shows on the desk until it is back;
+    // the listener goes with the desk.
     void attachedDeskFollowsTheServer() {
         if (const QString reason = PgCluster::unavailableReason(); !reason.isEmpty())
             QSKIP(qPrintable(reason));
@@ -283,12 +283,15 @@ private slots:
         QVERIFY2(cluster.isRunning(), qPrintable(cluster.error()));
         const QString url = cluster.createDatabase();
         QVERIFY2(!url.isEmpty(), qPrintable(cluster.error()));
+        livedesk::attachWhenShown({url, {}, {}});
         openDesk(1);
-        const QPointer<ChangeListener> listener = livedesk::attach({url, {}, {}}, *desk_);
+        const QPointer<ChangeListener> listener = desk_->findChild<ChangeListener*>();
+        QVERIFY(listener);
+        QVERIFY(listener->isRunning());
         QLabel* server = find<QLabel>("lblServer");
         QVERIFY(!server->isVisibleTo(desk_));
-        QSignalSpy online(listener.data(), &ChangeListener::online);
-        QTRY_COMPARE_WITH_TIMEOUT(online.count(), 1, 10000);
+        QSignalSpy changed(listener.data(), &ChangeListener::changed);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 10000);
 
         fx::addUsage(*otherTill_, usage(2));
         PGconn* other = PQconnectdb(url.toUtf8().constData());

@@ -4,8 +4,10 @@
 #include "tests/support/PgCluster.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <libpq-fe.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -92,7 +95,29 @@ private:
     }
 };
 
-const QString kListenerName = QStringLiteral("Quillmere listener");
+constexpr int kIdleMs = 3000;
+
+// The /proc folder of this process's thread whose name starts with `name`.
+QString threadNamed(const QString& name) {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).startsWith(name))
+            return tasks.filePath(task);
+    }
+    return {};
+}
+
+// User and system clock ticks a thread has used.
+qint64 cpuTicks(const QString& threadFolder) {
+    QFile stat(threadFolder + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the parenthesised name; utime and stime are the 14th and 15th of all.
+    const QString text = QString::fromUtf8(stat.readAll());
+    const QStringList fields = text.mid(text.lastIndexOf(u')') + 2).split(u' ', Qt::SkipEmptyParts);
+    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
+}
 
 } // namespace
 
@@ -298,6 +323,21 @@ private slots:
         listener.reset();
         QVERIFY(timer.elapsed() < 500);
         QTRY_COMPARE(listenersOnServer(), 0);
+    }
+
+    // A listener with nothing to hear sleeps: its thread takes no processor time.
+    void idleListenerRests() {
+        std::unique_ptr<Heard> heard;
+        const auto listener = listening(heard);
+        const QString thread = threadNamed(QStringLiteral("Quillmere list"));
+        QVERIFY(!thread.isEmpty());
+        const qint64 before = cpuTicks(thread);
+        QTest::qWait(kIdleMs);
+        const qint64 ticks = cpuTicks(thread) - before;
+        const qint64 ms = ticks * 1000 / sysconf(_SC_CLK_TCK);
+        qInfo("listener thread idle for %d ms used %lld ms of processor time", kIdleMs, ms);
+        QVERIFY(ms <= 20);
+        QVERIFY(heard->events.isEmpty());
     }
 
     // About a hundred changes, spaced so that none is held back: the time from sending to the
