@@ -274,6 +274,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(heard.events, (QStringList{"offline", "failed"}), 3000);
         QVERIFY2(heard.reasons.first().startsWith(reason), qPrintable(heard.reasons.first()));
         QVERIFY(!heard.reasons.first().contains(QLatin1String("S3cret")));
+
+        // Waiting to try again, it stops at once.
+        QElapsedTimer timer;
+        timer.start();
+        listener.stop();
+        QVERIFY(timer.elapsed() < 500);
+        QVERIFY(!listener.isRunning());
     }
 
     // A server that takes the connection and never answers: the listener gives up after the
