@@ -5,6 +5,7 @@
 
 #include <QTextDocument>
 
+#include <algorithm>
 #include <limits>
 
 UsageListModel::UsageListModel(Database& db, QObject* parent)
@@ -16,6 +17,18 @@ void UsageListModel::reload() {
     complete_ = first.size() < kPageSize;
     rows_ = std::move(first);
     endResetModel();
+}
+
+QModelIndex UsageListModel::indexOfId(qint64 id) {
+    // The rows come in number order.
+    while (!rows_.isEmpty() && rows_.last().ID < id && canFetchMore(QModelIndex()))
+        fetchMore(QModelIndex());
+    const auto found =
+        std::lower_bound(rows_.cbegin(), rows_.cend(), id,
+                         [](const UsageRecord& usage, qint64 wanted) { return usage.ID < wanted; });
+    if (found == rows_.cend() || found->ID != id)
+        return {};
+    return index(int(found - rows_.cbegin()));
 }
 
 void UsageListModel::setIcon(const QPixmap& icon) {

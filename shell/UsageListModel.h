@@ -25,6 +25,9 @@ public:
 
     // Reads the list again from its start. Throws StoreError; the list is then unchanged.
     void reload();
+    // The entry of usage `id`, reading further pages while it may still come; invalid when the
+    // usage is not running.
+    QModelIndex indexOfId(qint64 id);
     // The picture every entry shows; a null pixmap shows none.
     void setIcon(const QPixmap& icon);
 

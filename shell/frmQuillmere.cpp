@@ -13,6 +13,7 @@
 #include "shell/frmLogin.h"
 #include "store/Clock.h"
 #include "store/DayTotals.h"
+#include "store/Settings.h"
 #include "store/StoreError.h"
 #include "store/UsageStore.h"
 #include "store/Usages.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QScrollBar>
 
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
@@ -108,21 +110,85 @@ void frmQuillmere::SetForm() {
     ui->cmdCheckout->setEnabled(false);
     ui->cmdCancel->setEnabled(false);
 
-    qint64 running = 0;
-    std::optional<DayTotalsRecord> day;
+    Totals totals;
     try {
-        running = usagestore::count(db_);
-        day = daytotals::find(db_, timetext::shortDateText(today()));
+        totals = readTotals();
     } catch (const StoreError& error) {
         showStoreError(QStringLiteral("Today's totals could not be read."), error);
     }
+    showTotals(totals);
+}
+
+frmQuillmere::Totals frmQuillmere::readTotals() {
+    return {usagestore::count(db_), daytotals::find(db_, timetext::shortDateText(today()))};
+}
+
+void frmQuillmere::showTotals(const Totals& totals) {
+    const std::optional<DayTotalsRecord>& day = totals.day;
     const QString unit = settings_.currencyUnit + QLatin1Char(' ');
-    ui->lblCustomersIn->setText(QString::number(running));
+    ui->lblCustomersIn->setText(QString::number(totals.running));
     ui->lblAllSales->setText(day ? QString::number(day->Customers) : QStringLiteral("0"));
     ui->lblOtherPurchases->setText(
         unit + (day ? money::formatAmount(day->OtherPurchases) : QStringLiteral("0")));
     ui->lblTotalIncome->setText(unit +
                                 (day ? money::formatAmount(day->SubTotal) : QStringLiteral("0")));
+}
+
+void frmQuillmere::storeChanged(const QString& kind) {
+    const bool everything = kind == QLatin1String("all");
+    const bool settings = everything || kind == QLatin1String("settings");
+    const bool usages = everything || kind == QLatin1String("usages") ||
+                        kind == QLatin1String("computers") || kind == QLatin1String("packages");
+    // Bills bring today's totals; new settings may bring a new currency unit to them.
+    const bool totals = usages || settings || kind == QLatin1String("bills");
+    if (!totals)
+        return;
+
+    const std::optional<qint64> chosen = selectedId();
+    QScrollBar* scrollBar = ui->lisNetUsers->verticalScrollBar();
+    const int scrolledTo = scrollBar->value();
+    try {
+        if (settings) {
+            if (const std::optional<ShopSettings> stored = readStoredSettings())
+                adoptSettings(*stored);
+        }
+        if (usages)
+            usageModel_->reload();
+        showTotals(readTotals());
+    } catch (const StoreError&) {
+        // What did get read shows; the rest shows with the next change or the cashier's next step.
+    }
+    if (!usages)
+        return;
+    ui->lisNetUsers->doItemsLayout();
+    scrollBar->setValue(scrolledTo);
+    if (chosen) {
+        const QModelIndex still = usageModel_->indexOfId(*chosen);
+        if (still.isValid()) {
+            ui->lisNetUsers->selectionModel()->setCurrentIndex(still,
+                                                               QItemSelectionModel::ClearAndSelect);
+        }
+    }
+    // A model reset drops the choice without a signal.
+    lisNetUsers_Click();
+}
+
+std::optional<ShopSettings> frmQuillmere::readStoredSettings() {
+    const std::optional<SettingsRecord> record = settings::load(db_);
+    if (!record)
+        return std::nullopt;
+    const std::optional<ShopSettings> stored = shopsettings::from(*record);
+    if (!stored || *stored == settings_)
+        return std::nullopt;
+    return stored;
+}
+
+void frmQuillmere::showServerOnline(bool online) {
+    ui->lblServer->setVisible(!online);
+}
+
+void frmQuillmere::showServerProblem(const QString& reason) {
+    ui->lblServer->setToolTip(reason);
 }
 
 void frmQuillmere::lisNetUsers_Click() {
@@ -288,9 +354,13 @@ void frmQuillmere::showUserName() {
 }
 
 void frmQuillmere::applySettings(const ShopSettings& settings) {
+    adoptSettings(settings);
+    SetForm();
+}
+
+void frmQuillmere::adoptSettings(const ShopSettings& settings) {
     settings_ = settings;
     setWindowTitle(settingsform::deskTitle(settings_.shopName));
-    SetForm();
     emit settingsChanged(settings_);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/DayTotals.h"
 #include "store/Session.h"
 #include "store/ShopSettings.h"
 
@@ -56,6 +57,14 @@ public slots:
     void LoadUsers();
     // Today's totals; afterwards no entry is chosen.
     void SetForm();
+    // Another till changed the shop (a kind as ChangeListener names it): the desk reads again what
+    // it shows of that kind, keeping the chosen usage chosen while it still runs. New settings
+    // are applied as if saved here. A failed read leaves the desk as it was, without a message:
+    // the cashier did nothing.
+    void storeChanged(const QString& kind);
+    // Whether the desk hears the other tills' changes; reason says why not.
+    void showServerOnline(bool online);
+    void showServerProblem(const QString& reason);
 
 private slots:
     void timMain_Timer();
@@ -84,6 +93,17 @@ private:
     void showStoreError(const QString& what, const std::exception& error);
 
     void showUserName();
+    // Takes settings as current: the title, then the windows beside the desk.
+    void adoptSettings(const ShopSettings& settings);
+    // The settings record's settings when they differ from the current ones. Throws StoreError.
+    std::optional<ShopSettings> readStoredSettings();
+    struct Totals {
+        qint64 running = 0;
+        std::optional<DayTotalsRecord> day;
+    };
+    // Throws StoreError.
+    Totals readTotals();
+    void showTotals(const Totals& totals);
 
     std::unique_ptr<Ui::frmQuillmere> ui;
     Database& db_;

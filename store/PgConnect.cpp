@@ -51,45 +51,78 @@ QString placeOf(const QString& url) {
     return QStringLiteral("%1:%2/%3").arg(host, port, options.value("dbname"));
 }
 
-PGconn* open(const ServerAddress& address, const char* purpose) {
+namespace {
+
+// The options every connection of a till carries. The password goes to libpq apart from the URL.
+class Parameters {
+public:
+    Parameters(const ServerAddress& address, const char* purpose)
+        : url_(address.url.toUtf8()), password_(address.password.toUtf8()),
+          caFile_(address.caFile.toUtf8()), timeout_(QByteArray::number(kConnectTimeoutSeconds)) {
+        // Keepalives notice a server that vanished without closing the connection within seconds.
+        keywords_ = {"dbname",          "application_name",    "connect_timeout",
+                     "keepalives_idle", "keepalives_interval", "keepalives_count",
+                     "client_encoding"};
+        values_ = {url_.constData(), purpose, timeout_.constData(), "10", "3", "3", "UTF8"};
+        if (!password_.isEmpty()) {
+            keywords_.push_back("password");
+            values_.push_back(password_.constData());
+        }
+        if (!caFile_.isEmpty()) {
+            keywords_.push_back("sslrootcert");
+            values_.push_back(caFile_.constData());
+        }
+        keywords_.push_back(nullptr);
+        values_.push_back(nullptr);
+    }
+    const char* const* keywords() const { return keywords_.data(); }
+    const char* const* values() const { return values_.data(); }
+
+private:
+    QByteArray url_, password_, caFile_, timeout_;
+    std::vector<const char*> keywords_, values_;
+};
+
+void checkUrl(const ServerAddress& address) {
     if (!parse(address.url).list)
-        throw StoreError("the server address " + address.url.toStdString() +
-                             " is not a PostgreSQL URL",
+        // Not the address itself: an unreadable one may still hold a password.
+        throw StoreError("the server address is not a PostgreSQL URL of the form "
+                         "postgresql://user@host:port/dbname",
                          StoreError::Cause::ServerUnreachable);
-    const QByteArray url = address.url.toUtf8();
-    const QByteArray password = address.password.toUtf8();
-    const QByteArray caFile = address.caFile.toUtf8();
-    const QByteArray timeout = QByteArray::number(kConnectTimeoutSeconds);
-    // Keepalives notice a server that vanished without closing the connection within seconds.
-    std::vector<const char*> keywords = {
-        "dbname",          "application_name",    "connect_timeout",
-        "keepalives_idle", "keepalives_interval", "keepalives_count",
-        "client_encoding"};
-    std::vector<const char*> values = {
-        url.constData(), purpose, timeout.constData(), "10", "3", "3", "UTF8"};
-    if (!password.isEmpty()) {
-        keywords.push_back("password");
-        values.push_back(password.constData());
-    }
-    if (!caFile.isEmpty()) {
-        keywords.push_back("sslrootcert");
-        values.push_back(caFile.constData());
-    }
-    keywords.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* connection = PQconnectdbParams(keywords.data(), values.data(), 1);
+}
+
+} // namespace
+
+PGconn* open(const ServerAddress& address, const char* purpose) {
+    checkUrl(address);
+    const Parameters parameters(address, purpose);
+    PGconn* connection = PQconnectdbParams(parameters.keywords(), parameters.values(), 1);
     if (PQstatus(connection) == CONNECTION_OK)
         return connection;
+    const StoreError error = failure(connection, address);
+    PQfinish(connection);
+    throw error;
+}
+
+PGconn* start(const ServerAddress& address, const char* purpose) {
+    checkUrl(address);
+    const Parameters parameters(address, purpose);
+    PGconn* connection = PQconnectStartParams(parameters.keywords(), parameters.values(), 1);
+    if (!connection)
+        throw StoreError("out of memory for a connection to " + placeOf(address.url).toStdString(),
+                         StoreError::Cause::ServerUnreachable);
+    return connection;
+}
+
+StoreError failure(PGconn* connection, const ServerAddress& address) {
     const std::string reason =
         QString::fromUtf8(PQerrorMessage(connection)).trimmed().toStdString();
-    const bool login = refusedLogin(connection);
-    PQfinish(connection);
     const std::string place = placeOf(address.url).toStdString();
-    if (login)
-        throw StoreError("the server at " + place + " refused the login: " + reason,
-                         StoreError::Cause::LoginRefused);
-    throw StoreError("cannot reach the server at " + place + ": " + reason,
-                     StoreError::Cause::ServerUnreachable);
+    if (refusedLogin(connection))
+        return StoreError("the server at " + place + " refused the login: " + reason,
+                          StoreError::Cause::LoginRefused);
+    return StoreError("cannot reach the server at " + place + ": " + reason,
+                      StoreError::Cause::ServerUnreachable);
 }
 
 } // namespace pgconnect

@@ -135,13 +135,7 @@ bool PgCluster::prepareFolder() {
 
 bool PgCluster::start() {
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-        port_ = freePort();
-        QFile::remove(logPath());
-        const QString options =
-            QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1").arg(folder()).arg(port_);
-        if (runTool(QStringLiteral("pg_ctl"),
-                    {QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), logPath(),
-                     QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("start")}))
+        if (startOn(freePort()))
             return true;
         if (!error_.contains(QLatin1String("Address already in use")))
             return false;
@@ -149,15 +143,32 @@ bool PgCluster::start() {
     return false;
 }
 
-void PgCluster::stop() {
-    const auto stopIn = [this](const QString& mode) {
-        return runTool(QStringLiteral("pg_ctl"),
-                       {QStringLiteral("-D"), dataDir(), QStringLiteral("-m"), mode,
-                        QStringLiteral("-w"), QStringLiteral("stop")});
-    };
-    if (!stopIn(QStringLiteral("fast")))
-        stopIn(QStringLiteral("immediate"));
+bool PgCluster::startOn(int port) {
+    port_ = port;
+    QFile::remove(logPath());
+    const QString options =
+        QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1").arg(folder()).arg(port_);
+    return runTool(QStringLiteral("pg_ctl"),
+                   {QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), logPath(),
+                    QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("start")});
+}
+
+bool PgCluster::stopServer(bool immediate) {
     running_ = false;
+    return runTool(QStringLiteral("pg_ctl"),
+                   {QStringLiteral("-D"), dataDir(), QStringLiteral("-m"),
+                    immediate ? QStringLiteral("immediate") : QStringLiteral("fast"),
+                    QStringLiteral("-w"), QStringLiteral("stop")});
+}
+
+bool PgCluster::startAgain() {
+    running_ = startOn(port_);
+    return running_;
+}
+
+void PgCluster::stop() {
+    if (!stopServer(false))
+        stopServer(true);
 }
 
 bool PgCluster::runTool(const QString& tool, const QStringList& arguments) {

@@ -29,6 +29,10 @@ public:
     QString url() const { return urlOf(QStringLiteral("postgres")); }
     // Creates an empty database and returns its URL; empty on failure (see error()).
     QString createDatabase();
+    // Stops the server, at once (as a crash would) when `immediate`; startAgain() brings it back
+    // on the same port with every database. False on failure (see error()).
+    bool stopServer(bool immediate = false);
+    bool startAgain();
 
 private:
     QString urlOf(const QString& database) const;
@@ -36,6 +40,7 @@ private:
     QString logPath() const;
     bool prepareFolder();
     bool start();
+    bool startOn(int port);
     void stop();
     // Runs a server tool, as the `postgres` user when this process is root; on failure records
     // its output in error_.
