@@ -13,6 +13,7 @@
 #include "shell/frmQuillmere.h"
 #include "store/AppConfig.h"
 #include "store/Clock.h"
+#include "store/Database.h"
 #include "usage/frmAddCustomer.h"
 
 #include <QApplication>
@@ -77,7 +78,7 @@ QWidget* transactionLog(Database& db, frmQuillmere& desk) {
 }
 
 QWidget* backups(Database& db, frmQuillmere& desk) {
-    if (!desk.session().isAdministrator)
+    if (!desk.session().isAdministrator || db.engine() != Database::Engine::File)
         return nullptr;
     auto* window =
         new frmBackups(db, backups::planFor(desk.programDir(), AppConfig::load(desk.programDir())));

@@ -1,6 +1,7 @@
 #include "shell/StartUp.h"
 
 #include "shell/AppExit.h"
+#include "shell/LiveDesk.h"
 #include "shell/MessageBoxes.h"
 #include "shell/ShopFileAccess.h"
 #include "shell/TillLock.h"
@@ -9,7 +10,9 @@
 #include "store/AppConfig.h"
 #include "store/Database.h"
 #include "store/IntegrityCheck.h"
+#include "store/PgConnect.h"
 #include "store/Schema.h"
+#include "store/ServerSchema.h"
 #include "store/Settings.h"
 #include "store/ShopCopy.h"
 #include "store/ShopSettings.h"
@@ -51,6 +54,45 @@ QString upgradeFailedText(const QString& path, const QString& copy, const StoreE
                           "Center for more information.\n(%3)")
         .arg(shown(path), shown(copy), QString::fromUtf8(error.what()));
 }
+QString serverRefusedText(const ServerAddress& server, const StoreError& error) {
+    const QString place = pgconnect::placeOf(server.url);
+    const QString detail = QString::fromUtf8(error.what());
+    switch (error.cause()) {
+    case StoreError::Cause::LoginRefused:
+        return QStringLiteral("The shop's database server at %1 refused Quillmere's login.\n\n"
+                              "Check the user name in the server address ([Database] Url in "
+                              "Quillmere.ini) and its password ([Database] Password, or the "
+                              "user's .pgpass file), then start Quillmere again.\n(%2)")
+            .arg(place, detail);
+    case StoreError::Cause::ServerUnreachable:
+    case StoreError::Cause::ConnectionLost:
+        return QStringLiteral("Quillmere cannot reach the shop's database server at %1.\n\n"
+                              "Check that the server is running and that this PC can reach it "
+                              "over the network, then start Quillmere again.\n(%2)")
+            .arg(place, detail);
+    default:
+        break;
+    }
+    if (error.sqlState() == "QM001")
+        return QStringLiteral("The shop's database at %1 cannot be used as it is: %2.")
+            .arg(place, detail);
+    // Undefined table: the database is there, the shop is not.
+    if (error.sqlState() == "42P01")
+        return QStringLiteral("The database %1 holds no Quillmere shop.\n\nMake one there with "
+                              "\"quillmere-newdb --url\", or move a shop file into it with "
+                              "\"quillmere-migrate FILE URL\", then start Quillmere again.")
+            .arg(place);
+    return QStringLiteral("Quillmere could not open the shop on the database server at %1.\n\n"
+                          "Contact Brackwell Lab Support Center for more information.\n(%2)")
+        .arg(place, detail);
+}
+
+QString otherServerVersionText(const ServerAddress& server, int version, int newest) {
+    return QStringLiteral("The shop on the database server at %1 has format version %2; this "
+                          "Quillmere works with version %3. Start the Quillmere that matches "
+                          "the shop on every till. Nothing has been changed.")
+        .arg(pgconnect::placeOf(server.url), QString::number(version), QString::number(newest));
+}
 } // namespace
 
 StartUp::StartUp(QString programDir, std::vector<migrations::Step> steps)
@@ -70,6 +112,9 @@ QString StartUp::databasePath() const {
 }
 
 bool StartUp::Main() {
+    const ServerAddress server = AppConfig::load(programDir_).server;
+    if (server.isSet())
+        return startOnServer(server);
     const shopaccess::Access access = shopaccess::check(databasePath());
     if (access == shopaccess::Access::FileReadOnly ||
         access == shopaccess::Access::FolderReadOnly) {
@@ -99,17 +144,6 @@ bool StartUp::Main() {
         schema::verify(*db_);
         if (fileVersion < migrations::newestVersion(steps_) && !upgrade())
             return false;
-        const std::optional<SettingsRecord> record = settings::load(*db_);
-        if (!record) {
-            MessageBoxes::show(
-                nullptr, Icon::Critical,
-                MessageBoxes::systemErrorText(MessageBoxes::SystemError::SettingsMissing));
-            AppExit::endProgram();
-            return false;
-        }
-        const std::optional<ShopSettings> settings = shopsettings::from(*record);
-        if (!settings)
-            throw std::runtime_error("settings out of range");
         // Only a file that proved sound is switched to its durable journal. Reading every page
         // takes seconds on a big shop, so that check runs once the window is up; until it passes
         // nothing is moved from the log into the file.
@@ -118,11 +152,7 @@ bool StartUp::Main() {
             integrity::holdCheckpoints(*db_);
             startBackgroundCheck(config.databaseKey);
         }
-        if (record->Firsttime == QLatin1String("1"))
-            (new frmFirst(*db_, programDir_))->show();
-        else
-            (new frmSplash(*db_, *settings, programDir_))->show();
-        return true;
+        return showFirstWindow();
     } catch (const StoreError& error) {
         if (integrity::showsDamage(error, databasePath(), config.databaseKey)) {
             refuseDamagedFile(false);
@@ -132,6 +162,63 @@ bool StartUp::Main() {
         return false;
     } catch (const std::exception&) {
         refuseUnusableFile();
+        return false;
+    }
+}
+
+// First-run setup while the shop has not been set up, else the splash and the desk.
+// Throws StoreError when the settings cannot be read.
+bool StartUp::showFirstWindow() {
+    const std::optional<SettingsRecord> record = settings::load(*db_);
+    if (!record) {
+        MessageBoxes::show(
+            nullptr, Icon::Critical,
+            MessageBoxes::systemErrorText(MessageBoxes::SystemError::SettingsMissing));
+        AppExit::endProgram();
+        return false;
+    }
+    const std::optional<ShopSettings> settings = shopsettings::from(*record);
+    if (!settings)
+        throw std::runtime_error("settings out of range");
+    if (record->Firsttime == QLatin1String("1"))
+        (new frmFirst(*db_, programDir_))->show();
+    else
+        (new frmSplash(*db_, *settings, programDir_))->show();
+    return true;
+}
+
+// Every till pointed at the server shares the shop; the lock beside the program only keeps a
+// second copy of this till from starting in the same folder. The server keeps and checks its own
+// files, so there is no file check, copy or backup here.
+bool StartUp::startOnServer(const ServerAddress& server) {
+    TillLock::Outcome lockOutcome;
+    lock_ = TillLock::tryTake(databasePath(), lockOutcome);
+    if (lockOutcome == TillLock::Outcome::HeldElsewhere) {
+        MessageBoxes::show(nullptr, Icon::Exclamation,
+                           QStringLiteral("Application is already running!"));
+        AppExit::endProgram();
+        return false;
+    }
+    try {
+        db_ = std::make_unique<Database>(server);
+        const int version = migrations::fileVersion(*db_);
+        if (version != migrations::newestVersion(steps_)) {
+            stop(otherServerVersionText(server, version, migrations::newestVersion(steps_)));
+            return false;
+        }
+        schema::verify(*db_);
+        serverschema::checkDatabase(*db_);
+        fileState_ = FileState::Sound;
+        // Usages and settings changed at the other tills show on this desk as they happen.
+        livedesk::attachWhenShown(server);
+        return showFirstWindow();
+    } catch (const StoreError& error) {
+        fileState_ = FileState::Unusable;
+        stop(serverRefusedText(server, error));
+        return false;
+    } catch (const std::exception&) {
+        fileState_ = FileState::Unusable;
+        stop(MessageBoxes::systemErrorText(MessageBoxes::SystemError::StartUpFailed));
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Migrations.h"
+#include "store/ServerAddress.h"
 
 #include <QString>
 #include <functional>
@@ -14,7 +15,7 @@ class TillLock;
 
 // The program's entry procedure: one till per shop file, open the store, bring its schema up to
 // date, cache the settings, show the first window. Keeps the lock and the connection for the whole
-// run.
+// run. A shop on a server is shared by every till pointed at it.
 class StartUp {
 public:
     // programDir holds Main_Data.mdb; `steps` are the schema migrations.
@@ -41,6 +42,10 @@ public:
     void setDamagedFileHandler(std::function<void(const QString& databasePath)> handler);
 
 private:
+    // The shop on a PostgreSQL server: no file to lock, check or back up here.
+    bool startOnServer(const ServerAddress& server);
+    bool showFirstWindow();
+    bool showFirstWindow(const QString& key);
     bool refuseNewerFile(int fileVersion);
     bool upgrade();
     void startBackgroundCheck(const QString& key);

@@ -1,4 +1,5 @@
 #include "shell/frmQuillmere.h"
+
 #include "ui_frmQuillmere.h"
 
 #include "admin/SettingsForm.h"
@@ -12,6 +13,7 @@
 #include "shell/UsageListModel.h"
 #include "shell/frmLogin.h"
 #include "store/Clock.h"
+#include "store/Database.h"
 #include "store/DayTotals.h"
 #include "store/Settings.h"
 #include "store/StoreError.h"
@@ -336,7 +338,8 @@ void frmQuillmere::askForLogin() {
 void frmQuillmere::showLoggedIn(const Session& session) {
     session_ = session;
     ui->lblManageUsers->setVisible(session_.isAdministrator);
-    ui->lblBackups->setVisible(session_.isAdministrator);
+    // A shop on a server is backed up on the server, by its own tools.
+    ui->lblBackups->setVisible(session_.isAdministrator && db_.engine() == Database::Engine::File);
     show();
     setEnabled(true);
     showUserName();

@@ -34,8 +34,12 @@ Ending runTill(QApplication& app, const QString& programDir, int& exitCode) {
         return damaged ? Ending::Damaged : Ending::Refused;
 
     // Only a file that start-up accepted is backed up: at the day's first start, every few hours,
-    // and as the till closes.
+    // and as the till closes. A shop on a server is backed up there.
     const AppConfig config = AppConfig::load(programDir);
+    if (config.server.isSet()) {
+        exitCode = app.exec();
+        return Ending::Closed;
+    }
     BackupService service(backups::planFor(programDir, config));
     BackupSchedule schedule(service, backups::intervalOf(config));
     schedule.start();

@@ -2,6 +2,7 @@
 
 #include "store/Database.h"
 #include "store/Statement.h"
+#include "store/StoreError.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -85,7 +86,7 @@ const char* const kTables[] = {
     "  IF v IS NULL THEN RETURN; END IF;"
     "  INSERT INTO tblBillTally (Field, Value, Bills) VALUES (f, v, delta)"
     "   ON CONFLICT (Field, Value) DO UPDATE SET Bills = tblBillTally.Bills + delta;"
-    "  IF f <> 'All' THEN"
+    "  IF delta < 0 AND f <> 'All' THEN"
     "   DELETE FROM tblBillTally WHERE Field = f AND Value = v COLLATE \"C\" AND Bills = 0;"
     "  END IF;"
     " END $$",
@@ -137,7 +138,26 @@ QByteArray inServerTerms(const char* sql) {
 
 namespace serverschema {
 
+void checkDatabase(Database& db) {
+    Statement query(db, "SELECT datctype, pg_encoding_to_char(encoding) FROM pg_database"
+                        " WHERE datname = current_database()");
+    if (!query.next())
+        throw StoreError("the server does not describe its database");
+    const QString ctype = query.text(0);
+    const QString encoding = query.text(1);
+    if ((ctype != QLatin1String("C") && ctype != QLatin1String("POSIX")) ||
+        encoding != QLatin1String("UTF8"))
+        throw StoreError(
+            QStringLiteral("the database has character type %1 and encoding %2; a shop needs a "
+                           "database made with character type C and encoding UTF8, for example "
+                           "with: createdb --template=template0 --locale=C --encoding=UTF8 NAME")
+                .arg(ctype, encoding)
+                .toStdString(),
+            StoreError::Cause::Other, "QM001");
+}
+
 void create(Database& db) {
+    checkDatabase(db);
     // A trusted extension: the database's owner may add it without being a superuser.
     db.execute("CREATE EXTENSION IF NOT EXISTS citext");
     for (const char* sql : kTables)

@@ -8,13 +8,18 @@ namespace serverschema {
 
 // The engines differ only here. Text keys compare as the file's COLLATE NOCASE does: citext
 // under the "C" collation folds A-Z alone and orders by byte, whatever the database's locale.
-// Amounts are doubles in both, so sums agree to the last digit.
+// Amounts are doubles in both, so sums agree to the last digit. See checkDatabase().
 constexpr const char* kNoCaseText = "citext COLLATE \"C\"";
 constexpr const char* kAmount = "double precision";
 
 // The channel on which every change to the shop's records is announced, with what changed
 // ("usages", "settings", "computers", "packages", "users", "bills") as the payload.
 constexpr const char* kChangesChannel = "quillmere_changes";
+
+// Throws StoreError unless the database keeps text as UTF-8 under the "C" character type. The
+// server compares citext keys under the database's own character type: only "C" folds A-Z alone,
+// as the file does, whatever language the server's machine speaks.
+void checkDatabase(Database& db);
 
 // Creates the tables, their indexes, the running bill counts and the change announcements, the
 // two one-row records and the schema version, in the caller's transaction. Throws StoreError.

@@ -66,14 +66,15 @@ QString PgCluster::unavailableReason() {
     return {};
 }
 
-PgCluster::PgCluster() : folder_(QStringLiteral("/tmp/quillmere-pg-XXXXXX")) {
+PgCluster::PgCluster(Flush flush)
+    : folder_(QStringLiteral("/tmp/quillmere-pg-XXXXXX")), flushToDisk_(flush == Flush::ToDisk) {
     error_ = unavailableReason();
     if (!error_.isEmpty() || !prepareFolder())
         return;
     if (!runTool(QStringLiteral("initdb"),
                  {QStringLiteral("-D"), dataDir(), QStringLiteral("-A"), QStringLiteral("trust"),
                   QStringLiteral("-U"), kUser, QStringLiteral("--encoding=UTF8"),
-                  QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--no-sync")}))
+                  QStringLiteral("--locale=C"), QStringLiteral("--no-sync")}))
         return;
     running_ = start();
 }
@@ -146,8 +147,13 @@ bool PgCluster::start() {
 bool PgCluster::startOn(int port) {
     port_ = port;
     QFile::remove(logPath());
-    const QString options =
+    // Each commit still reaches the operating system before the till hears of it, so a server
+    // killed outright loses nothing committed; only the flush to the disk, which guards against
+    // the machine itself failing, is skipped, unless asked for to measure.
+    QString options =
         QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1").arg(folder()).arg(port_);
+    if (!flushToDisk_)
+        options += QStringLiteral(" -c fsync=off");
     return runTool(QStringLiteral("pg_ctl"),
                    {QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), logPath(),
                     QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("start")});

@@ -14,8 +14,12 @@ public:
     // that can be started does not start.
     static QString unavailableReason();
 
+    // Whether each commit is flushed to the disk (a server's default) or only handed to the
+    // operating system, which is enough for every test and much quicker.
+    enum class Flush { ToDisk, ToSystem };
+
     // Starts the server; isRunning() and error() tell how that went.
-    PgCluster();
+    explicit PgCluster(Flush flush = Flush::ToSystem);
     ~PgCluster();
     PgCluster(const PgCluster&) = delete;
     PgCluster& operator=(const PgCluster&) = delete;
@@ -50,5 +54,6 @@ private:
     int port_ = 0;
     int databasesMade_ = 0;
     bool running_ = false;
+    bool flushToDisk_ = false;
     QString error_;
 };

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace {
@@ -34,6 +35,10 @@ TempShop::TempShop() {
     server_.url = testServer().createDatabase();
     if (server_.url.isEmpty())
         throw StoreError("cannot make a test database: " + testServer().error().toStdString());
+    // A till started in the shop's folder opens the server's shop.
+    QSettings ini(QDir(dir()).filePath(QStringLiteral("Quillmere.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Database/Url"), server_.url);
+    ini.sync();
     try {
         Database db(server_);
         schema::createFresh(db);
