@@ -226,11 +226,24 @@ QString shortText(const QByteArray& text) {
 }
 
 // "tblBills, the row with BillNo 17" for the file's current row.
+// A value of the file's current row as a message shows it: numbers bare, texts quoted.
+QString shownValue(const FileQuery& row, int i) {
+    switch (sqlite3_column_type(row.get(), i)) {
+    case SQLITE_NULL:
+        return QStringLiteral("(empty)");
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return QString::fromUtf8(row.text(i));
+    default:
+        return shortText(row.text(i));
+    }
+}
+
 QString rowName(const Table& table, const FileQuery& row) {
     QStringList parts;
     for (int i : table.key)
         parts.append(QString::fromUtf8(table.columns[i].name) + QLatin1Char(' ') +
-                     shortText(row.text(i)));
+                     shownValue(row, i));
     return QStringLiteral("%1, the row with %2")
         .arg(QString::fromUtf8(table.name), parts.join(QStringLiteral(" and ")));
 }
@@ -271,7 +284,7 @@ const char* appendValue(QByteArray& out, sqlite3_stmt* row, int i, const Column&
     const int type = sqlite3_column_type(row, i);
     if (type == SQLITE_NULL) {
         if (column.notNull)
-            return "is empty, which the server's column does not allow";
+            return "the server's column does not take";
         out += "\\N";
         return nullptr;
     }
@@ -384,11 +397,11 @@ qint64 copyTable(Database& file, PGconn* connection, const Table& table) {
                 batch += '\t';
             if (const char* unfit = appendValue(batch, rows.get(), i, table.columns[i]))
                 refuse(Refusal::UnfitValue,
-                       QStringLiteral("%1: %2 holds %3, which %4.")
+                       QStringLiteral("%1: %2 %3, which %4.")
                            .arg(rowName(table, rows), QString::fromUtf8(table.columns[i].name),
                                 sqlite3_column_type(rows.get(), i) == SQLITE_NULL
-                                    ? QStringLiteral("nothing")
-                                    : shortText(rows.text(i)),
+                                    ? QStringLiteral("is empty")
+                                    : QStringLiteral("holds ") + shownValue(rows, i),
                                 QString::fromUtf8(unfit)));
         }
         batch += '\n';
@@ -584,6 +597,19 @@ void checkVersion(int version) {
                    .arg(newest));
 }
 
+// The table's indexes that no constraint rests on, as statements that make them again.
+std::vector<std::pair<QByteArray, QByteArray>> looseIndexes(Database& server, const Table& table) {
+    Statement query(server, "SELECT c.relname, pg_get_indexdef(i.indexrelid) FROM pg_index i"
+                            " JOIN pg_class c ON c.oid = i.indexrelid"
+                            " WHERE i.indrelid = to_regclass(?) AND NOT EXISTS"
+                            " (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid)");
+    query.bind(1, QString::fromUtf8(table.name.toLower()));
+    std::vector<std::pair<QByteArray, QByteArray>> indexes;
+    while (query.next())
+        indexes.push_back({query.text(0).toUtf8(), query.text(1).toUtf8()});
+    return indexes;
+}
+
 // Identity columns go on after the highest number copied, as the file's row numbers do.
 void continueIdentities(Database& server, const std::vector<Table>& tables) {
     for (const Table& table : tables) {
@@ -612,6 +638,8 @@ Summary copy(Database& file, Database& server, const BeforeCheck& beforeCheck) {
     schema::verify(file);
 
     Transaction transaction(server);
+    // Room to sort a big shop's bills in memory while their indexes are made.
+    server.execute("SET LOCAL maintenance_work_mem = '256MB'");
     if (!serverschema::isEmpty(server))
         refuse(Refusal::TargetNotEmpty, QStringLiteral("the server's database is not empty"));
     serverschema::create(server);
@@ -624,7 +652,14 @@ Summary copy(Database& file, Database& server, const BeforeCheck& beforeCheck) {
     for (const Table& table : tables) {
         server.execute(("ALTER TABLE " + table.name + " DISABLE TRIGGER USER").constData());
         server.execute(("DELETE FROM " + table.name).constData());
+        // An index made once over all the rows is several times quicker than one kept up row
+        // by row.
+        const auto indexes = looseIndexes(server, table);
+        for (const auto& index : indexes)
+            server.execute(("DROP INDEX " + index.first).constData());
         copyTable(file, connection, table);
+        for (const auto& index : indexes)
+            server.execute(index.second.constData());
         server.execute(("ALTER TABLE " + table.name + " ENABLE TRIGGER USER").constData());
     }
     continueIdentities(server, tables);
@@ -634,6 +669,10 @@ Summary copy(Database& file, Database& server, const BeforeCheck& beforeCheck) {
     for (const Table& table : tables)
         summary.tables.push_back(
             {QString::fromUtf8(table.name), checkTable(file, connection, table)});
+    if (serverschema::version(server) != summary.version)
+        refuse(Refusal::Mismatch, QStringLiteral("the server's schema version is %1, the file's %2")
+                                      .arg(serverschema::version(server))
+                                      .arg(summary.version));
     transaction.commit();
     return summary;
 }

@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
     const QString place = pgconnect::placeOf(address->url);
     try {
         Database server(*address);
+        std::printf("Copying %s to %s; a shop of a million bills takes about a minute.\n",
+                    qPrintable(shown), qPrintable(place));
+        std::fflush(stdout);
         const shoptransfer::Summary summary = shoptransfer::copy(*file, server);
         printSummary(shown, place, summary);
         return 0;

@@ -340,13 +340,13 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("text as a bill's charge")
             << "UPDATE tblBills SET Charge = 'abc' WHERE BillNo = 3"
-            << "tblBills, the row with BillNo \"3\": Charge holds \"abc\", which is not an amount";
+            << "tblBills, the row with BillNo 3: Charge holds \"abc\", which is not an amount";
         QTest::newRow("text as a day's takings")
             << "UPDATE tblStatus SET SubTotal = '12,50' WHERE StatusDate = '3/13/26'"
             << "tblStatus, the row with StatusDate \"3/13/26\": SubTotal holds \"12,50\"";
         QTest::newRow("a fraction of a customer")
             << "UPDATE tblStatus SET Customers = 2.5 WHERE StatusDate = '3/14/26'"
-            << "Customers holds \"2.5\", which is not a whole number";
+            << "Customers holds 2.5, which is not a whole number";
         QTest::newRow("text as a counter") << "UPDATE tblClac SET BillNo = 'twenty'"
                                            << "tblClac, the row with ID \"1\": BillNo";
         QTest::newRow("text in a deleted bill") << "UPDATE tblBillsDeleted SET Cash = 'ten'"
@@ -355,7 +355,7 @@ private slots:
                                            << "is not a finite amount";
         QTest::newRow("a computer without a number")
             << "INSERT INTO tblComputers (ComputerNo, ComputerStatus) VALUES (NULL, '1')"
-            << "ComputerNo holds nothing";
+            << "ComputerNo (empty): ComputerNo is empty, which the server's column does not take";
     }
     void refusesWhatTheServerCannotHold() {
         QFETCH(QString, spoil);
@@ -384,7 +384,7 @@ private slots:
             << "tblBillsDeleted has 1 rows in the file but 2";
         QTest::newRow("a name in other letters")
             << "UPDATE tblBills SET CustomerName = 'CASH' WHERE BillNo = 7"
-            << "tblBills, the row with BillNo \"7\" differs in CustomerName";
+            << "tblBills, the row with BillNo 7 differs in CustomerName";
         QTest::newRow("an e-mail address")
             << "UPDATE tblUsers SET Email = 'x@example.com' WHERE UserName = 'anne'"
             << "tblUsers, the row with UserName \"anne\" differs in Email";
