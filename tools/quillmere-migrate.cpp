@@ -38,10 +38,10 @@ QString keySource(const QString& folder) {
 }
 
 void printSummary(const QString& file, const QString& place, const shoptransfer::Summary& summary) {
-    std::printf("Copied %s to %s (schema version %d):\n", qPrintable(file), qPrintable(place),
-                summary.version);
+    std::printf("Copied %s to %s (schema version %d):\n  %-18s %12s\n", qPrintable(file),
+                qPrintable(place), summary.version, "table", "rows");
     for (const shoptransfer::TableRows& table : summary.tables)
-        std::printf("  %-18s %12lld rows\n", qPrintable(table.table),
+        std::printf("  %-18s %12lld\n", qPrintable(table.table),
                     static_cast<long long>(table.rows));
     std::printf("Every row, the row counts and the sums of the money columns were checked on the "
                 "server before the copy was committed.\n");

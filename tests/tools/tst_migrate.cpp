@@ -491,7 +491,7 @@ private slots:
         const auto shop = openShop();
         for (const QString& table : tableNames(*shop)) {
             const QRegularExpression line(
-                QStringLiteral("\\b%1 +%2 rows\\n").arg(table).arg(countOf(*shop, table)));
+                QStringLiteral("\\b%1 +%2\\n").arg(table).arg(countOf(*shop, table)));
             QVERIFY2(line.match(run.output).hasMatch(), qPrintable(table + "\n" + run.output));
         }
     }
