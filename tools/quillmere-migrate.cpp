@@ -21,9 +21,10 @@ namespace {
 constexpr const char* kNothingCopied = "Nothing was copied: the file and the server's database are "
                                        "as they were.";
 
-int fail(const QString& message) {
+// Exit code 1: the copy was refused or failed; 2: the command line itself was wrong.
+int fail(const QString& message, int exitCode = 1) {
     std::fprintf(stderr, "quillmere-migrate: %s\n%s\n", qPrintable(message), kNothingCopied);
-    return 1;
+    return exitCode;
 }
 
 // Where the file's key was taken from, for a message: never the key itself.
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     const std::optional<ServerAddress> address =
         serverTarget(QString::fromLocal8Bit(argv[2]), refusal);
     if (!address)
-        return fail(refusal);
+        return fail(refusal, 2);
     if (!info.isFile())
         return fail(QStringLiteral("there is no shop file %1").arg(shown));
 

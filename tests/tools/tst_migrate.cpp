@@ -452,7 +452,7 @@ private slots:
             << "refused the login";
         QTest::newRow("password in the address")
             << "shop"
-            << "postgresql://quillmere:" + kSecret + "@127.0.0.1:%1/postgres" << none << 1
+            << "postgresql://quillmere:" + kSecret + "@127.0.0.1:%1/postgres" << none << 2
             << "does not belong on the command line";
     }
     void commandLine() {
