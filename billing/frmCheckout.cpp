@@ -10,6 +10,7 @@
 #include "shell/WindowKeys.h"
 #include "store/Clock.h"
 #include "store/StoreError.h"
+#include "store/Usages.h"
 
 #include <QFocusEvent>
 
@@ -230,6 +231,19 @@ bool frmCheckout::SaveBill() {
             [this](int progress) { ui->ppMain->setValue(progress); }, &billNo);
     } catch (const StoreError& error) {
         ui->ppMain->setValue(0);
+        if (error.cause() == StoreError::Cause::ConnectionLost && !usageStillRunning()) {
+            // The server may have stored the bill just before the connection went: its usage
+            // ends in the same transaction, and it has ended.
+            MessageBoxes::showFailure(
+                this,
+                QStringLiteral("The connection to the server was lost as the bill was being "
+                               "saved, and the usage has ended since: the bill was most likely "
+                               "stored. Look for it in the transaction log before saving it "
+                               "again."),
+                error);
+            close();
+            return false;
+        }
         MessageBoxes::showFailure(this,
                                   QStringLiteral("The bill could not be saved, so nothing was "
                                                  "stored. The usage keeps running; please try "
@@ -258,6 +272,16 @@ bool frmCheckout::SaveBill() {
     ui->txtBillNo->setText(QString::number(billNo));
     emit billSaved();
     return true;
+}
+
+// True unless the usage is known to be gone. A server that cannot be asked leaves it running:
+// the save is then reported as failed, which the usage, still listed, bears out.
+bool frmCheckout::usageStillRunning() {
+    try {
+        return usages::find(db_, usage_.ID).has_value();
+    } catch (const StoreError&) {
+        return true;
+    }
 }
 
 void frmCheckout::PrintBill() {

@@ -51,6 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool usageStillRunning();
     bool Form_Load(const QDateTime& now);
     BillTexts billTexts() const;
     void showBill(const BillTexts& bill);

@@ -1,5 +1,7 @@
 #include "shell/MessageBoxes.h"
 
+#include "store/StoreError.h"
+
 #include "shell/Maker.h"
 
 #include <QClipboard>
@@ -132,7 +134,16 @@ Answer show(QWidget* parent, Icon icon, const QString& text, Buttons buttons,
 }
 
 void showFailure(QWidget* parent, const QString& what, const std::exception& error) {
-    showFailure(parent, what, QString::fromUtf8(error.what()));
+    QString reason = QString::fromUtf8(error.what());
+    const auto* storeError = dynamic_cast<const StoreError*>(&error);
+    const StoreError::Cause cause = storeError ? storeError->cause() : StoreError::Cause::Other;
+    if (cause == StoreError::Cause::ConnectionLost ||
+        cause == StoreError::Cause::ServerUnreachable)
+        reason = QStringLiteral("The shop's database server cannot be reached just now. Check that "
+                                "it is running and that this PC is on its network; the till "
+                                "connects again by itself.\n(%1)")
+                     .arg(reason);
+    showFailure(parent, what, reason);
 }
 
 void showFailure(QWidget* parent, const QString& what, const QString& reason) {
