@@ -87,6 +87,38 @@ QString billsProblems(Database& db, qint64 counter, qint64 lastUsage) {
     return {};
 }
 
+// The running counts of bills per cashier, customer, computer and package, against a count of
+// the bills themselves.
+QString tallyProblems(Database& db) {
+    for (const char* field : {"Cashier", "CustomerName", "ComputerNo", "Package"}) {
+        Statement tallies(db, "SELECT Value, Bills FROM tblBillTally WHERE Field = ?");
+        tallies.bind(1, QString::fromLatin1(field));
+        qint64 tallied = 0;
+        const QByteArray countSql =
+            QByteArray("SELECT COUNT(*) FROM tblBills WHERE ") + field + " = ?";
+        while (tallies.next()) {
+            Statement bills(db, countSql.constData());
+            bills.bind(1, tallies.text(0));
+            const qint64 counted = bills.next() ? bills.integer(0) : -1;
+            if (counted != tallies.integer(1))
+                return QStringLiteral("the running count of %1 \"%2\" says %3 bills, there are %4")
+                    .arg(QLatin1String(field), tallies.text(0))
+                    .arg(tallies.integer(1))
+                    .arg(counted);
+            tallied += counted;
+        }
+        const QByteArray allSql =
+            QByteArray("SELECT COUNT(*) FROM tblBills WHERE ") + field + " IS NOT NULL";
+        const qint64 all = single(db, allSql.constData());
+        if (tallied != all)
+            return QStringLiteral("the running counts of %1 hold %2 bills, there are %3")
+                .arg(QLatin1String(field))
+                .arg(tallied)
+                .arg(all);
+    }
+    return {};
+}
+
 } // namespace
 
 QStringList computersOf(int till, int count) {
@@ -167,6 +199,8 @@ QString problems(Database& db) {
         return QStringLiteral("the running count says %1 bills, the counter %2")
             .arg(tally)
             .arg(counter);
+    if (const QString tallies = tallyProblems(db); !tallies.isEmpty())
+        return tallies;
     const qint64 strayBusy =
         single(db, "SELECT COUNT(*) FROM tblComputers c WHERE c.ComputerStatus <> '1' AND NOT"
                    " EXISTS (SELECT 1 FROM tblNow n WHERE n.ComputerNo = c.ComputerNo)");

@@ -36,7 +36,8 @@ BillTexts billFor(qint64 usageId, const QString& computer);
 qint64 usageOfBill(const QString& reference);
 
 // What is wrong with the shop's books, or empty when nothing is: bills 1 to the bill counter are
-// all there and no other; the running count of all bills agrees; every bill comes from its own
+// all there and no other; the running counts of bills, in all and per cashier, customer, computer
+// and package, agree with the bills; every bill comes from its own
 // usage, issued by the usage counter and no longer running; the day's totals are the sums of the
 // bills, added in the order they were saved; no computer is busy without a running usage.
 QString problems(Database& db);
