@@ -1,9 +1,11 @@
+#include "billing/SaveBill.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
 #include "tests/support/PgCluster.h"
 #include "tests/support/ServerTest.h"
 #include "tests/support/TillBooks.h"
+#include "usage/StartUsage.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -26,6 +28,15 @@ struct TillReport {
     QList<qint64> saved;
     QStringList failures;
 };
+
+// Starts a usage on `computer` and checks it out.
+billsave::Result saveBill(Database& db, const QString& computer) {
+    const StartResult started = startUsage(db, tillbooks::usageOn(computer));
+    if (started.outcome != StartResult::Outcome::Started)
+        throw StoreError("the usage start was refused");
+    return billsave::store(db, tillbooks::billFor(started.id, computer), started.id,
+                           tillbooks::kDay);
+}
 
 } // namespace
 
@@ -103,6 +114,38 @@ private slots:
                 QVERIFY2(!reported.contains(billNo), qPrintable(QString::number(billNo)));
                 reported.insert(billNo);
             }
+        } catch (const StoreError& error) {
+            QFAIL(error.what());
+        }
+    }
+
+    // The server restarted while a till stood idle, overnight say: the till's next save goes
+    // through at the first press, for nothing of it had been sent when the old connection was found
+    // gone.
+    void serverRestartedWhileIdle() {
+        try {
+            const ServerAddress shop = tillbooks::makeServerShop(cluster(), {kComputer});
+            Database till(shop);
+            QCOMPARE(saveBill(till, kComputer), billsave::Result::Saved);
+            QVERIFY2(cluster().stopServer(false), qPrintable(cluster().error()));
+            QVERIFY2(cluster().startAgain(), qPrintable(cluster().error()));
+
+            QString firstPress;
+            try {
+                QCOMPARE(saveBill(till, kComputer), billsave::Result::Saved);
+            } catch (const StoreError& error) {
+                firstPress = QString::fromUtf8(error.what());
+                // Told so, at least, and the second press goes through.
+                QCOMPARE(error.cause(), StoreError::Cause::ConnectionLost);
+                QCOMPARE(saveBill(till, kComputer), billsave::Result::Saved);
+            }
+            QEXPECT_FAIL("",
+                         "a connection found gone as a transaction begins is not opened again "
+                         "before the transaction is given up",
+                         Continue);
+            QCOMPARE(firstPress, QString());
+            QCOMPARE(tillbooks::billCount(till), qint64(2));
+            QCOMPARE(tillbooks::problems(till), QString());
         } catch (const StoreError& error) {
             QFAIL(error.what());
         }
