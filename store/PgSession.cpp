@@ -117,7 +117,17 @@ void PgSession::execute(const char* sql) {
 }
 
 void PgSession::begin() {
-    execute("BEGIN");
+    try {
+        execute("BEGIN");
+    } catch (const StoreError& error) {
+        // A server that dropped the connection while the till stood idle is only found out here,
+        // before anything of the transaction was sent: open it again and begin there.
+        if (error.cause() != StoreError::Cause::ConnectionLost)
+            throw;
+        close();
+        connection_ = pgconnect::open(address_);
+        execute("BEGIN");
+    }
     inTransaction_ = true;
 }
 

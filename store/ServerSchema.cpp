@@ -91,16 +91,35 @@ const char* const kTables[] = {
     "  END IF;"
     " END $$",
 
+    // A changed value moves its bill from one count to the other; an unchanged one touches no
+    // count. Every till locks the counts it changes in one order (field, then value), so two
+    // tills never wait for each other in a circle.
+    "CREATE FUNCTION quillmere_tally_move(f text, o citext, n citext) RETURNS void"
+    " LANGUAGE plpgsql AS $$ BEGIN"
+    "  IF o IS NOT DISTINCT FROM n THEN RETURN; END IF;"
+    "  IF n IS NULL OR (o IS NOT NULL AND o < n) THEN"
+    "   PERFORM quillmere_tally_add(f, o, -1); PERFORM quillmere_tally_add(f, n, 1);"
+    "  ELSE"
+    "   PERFORM quillmere_tally_add(f, n, 1); PERFORM quillmere_tally_add(f, o, -1);"
+    "  END IF;"
+    " END $$",
+
     "CREATE FUNCTION quillmere_bill_tally() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
-    "  IF TG_OP = 'DELETE' THEN PERFORM quillmere_tally_add('All', '', -1); END IF;"
-    "  IF TG_OP <> 'INSERT' THEN"
+    "  IF TG_OP = 'UPDATE' THEN"
+    "   PERFORM quillmere_tally_move('Cashier', OLD.Cashier, NEW.Cashier);"
+    "   PERFORM quillmere_tally_move('CustomerName', OLD.CustomerName, NEW.CustomerName);"
+    "   PERFORM quillmere_tally_move('ComputerNo', OLD.ComputerNo, NEW.ComputerNo);"
+    "   PERFORM quillmere_tally_move('Package', OLD.Package, NEW.Package);"
+    "   RETURN NULL;"
+    "  END IF;"
+    "  IF TG_OP = 'DELETE' THEN"
+    "   PERFORM quillmere_tally_add('All', '', -1);"
     "   PERFORM quillmere_tally_add('Cashier', OLD.Cashier, -1);"
     "   PERFORM quillmere_tally_add('CustomerName', OLD.CustomerName, -1);"
     "   PERFORM quillmere_tally_add('ComputerNo', OLD.ComputerNo, -1);"
     "   PERFORM quillmere_tally_add('Package', OLD.Package, -1);"
-    "  END IF;"
-    "  IF TG_OP = 'INSERT' THEN PERFORM quillmere_tally_add('All', '', 1); END IF;"
-    "  IF TG_OP <> 'DELETE' THEN"
+    "  ELSE"
+    "   PERFORM quillmere_tally_add('All', '', 1);"
     "   PERFORM quillmere_tally_add('Cashier', NEW.Cashier, 1);"
     "   PERFORM quillmere_tally_add('CustomerName', NEW.CustomerName, 1);"
     "   PERFORM quillmere_tally_add('ComputerNo', NEW.ComputerNo, 1);"

@@ -139,10 +139,6 @@ private slots:
                 QCOMPARE(error.cause(), StoreError::Cause::ConnectionLost);
                 QCOMPARE(saveBill(till, kComputer), billsave::Result::Saved);
             }
-            QEXPECT_FAIL("",
-                         "a connection found gone as a transaction begins is not opened again "
-                         "before the transaction is given up",
-                         Continue);
             QCOMPARE(firstPress, QString());
             QCOMPARE(tillbooks::billCount(till), qint64(2));
             QCOMPARE(tillbooks::problems(till), QString());

@@ -20,10 +20,6 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
-// Why the tills still lock each other out: each bill edit locks the running counts of every field
-// of the old bill, then of the new, in an order that another till's save or edit can cross.
-constexpr const char* kLockOrder = "the running bill counts are locked in the order of the fields "
-                                   "of the old bill, then of the new";
 
 // One till's work on a thread of its own; what it threw, once it is over.
 class Till {
@@ -208,7 +204,6 @@ private:
     // Both tills went through, and the books hold what both did.
     static void checkNoLockOut(Meeting& tills, const std::optional<QString>& failures) {
         QVERIFY(failures);
-        QEXPECT_FAIL("", kLockOrder, Continue);
         QCOMPARE(*failures, QString());
         QCOMPARE(tillbooks::problems(tills.desk), QString());
     }
