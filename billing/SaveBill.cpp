@@ -4,13 +4,15 @@
 #include "store/Computers.h"
 #include "store/Counters.h"
 #include "store/DayTotals.h"
+#include "store/Retry.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
 
 namespace billsave {
 
-Result store(Database& db, const BillTexts& bill, qint64 usageId, const QString& statusDate,
-             const std::function<void(int)>& progress, qint64* savedBillNo) {
+namespace {
+Result storeOnce(Database& db, const BillTexts& bill, qint64 usageId, const QString& statusDate,
+                 const std::function<void(int)>& progress, qint64* savedBillNo) {
     const auto report = [&](int value) {
         if (progress)
             progress(value);
@@ -45,6 +47,14 @@ Result store(Database& db, const BillTexts& bill, qint64 usageId, const QString&
         *savedBillNo = record.BillNo;
     report(kDurable);
     return Result::Saved;
+}
+
+} // namespace
+
+Result store(Database& db, const BillTexts& bill, qint64 usageId, const QString& statusDate,
+             const std::function<void(int)>& progress, qint64* savedBillNo) {
+    return retryingConflicts(
+        [&] { return storeOnce(db, bill, usageId, statusDate, progress, savedBillNo); });
 }
 
 } // namespace billsave

@@ -1,10 +1,12 @@
 #include "usage/CancelUsage.h"
 
 #include "store/Computers.h"
+#include "store/Retry.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
 
-CancelOutcome cancelUsage(Database& db, qint64 id) {
+namespace {
+CancelOutcome cancelOnce(Database& db, qint64 id) {
     Transaction transaction(db);
     const std::optional<UsageRecord> usage = usages::find(db, id);
     if (!usage)
@@ -15,4 +17,9 @@ CancelOutcome cancelUsage(Database& db, qint64 id) {
     computers::setStatus(db, usage->ComputerNo, QStringLiteral("1"));
     transaction.commit();
     return CancelOutcome::Cancelled;
+}
+} // namespace
+
+CancelOutcome cancelUsage(Database& db, qint64 id) {
+    return retryingConflicts([&] { return cancelOnce(db, id); });
 }

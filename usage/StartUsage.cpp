@@ -2,6 +2,7 @@
 
 #include "billing/TimeText.h"
 #include "store/Counters.h"
+#include "store/Retry.h"
 #include "store/StoreError.h"
 #include "store/Transaction.h"
 #include "store/UsageStore.h"
@@ -28,7 +29,8 @@ NewUsageFault checkFields(const NewUsage& usage) {
     return NewUsageFault::None;
 }
 
-StartResult startUsage(Database& db, const NewUsage& usage) {
+namespace {
+StartResult startOnce(Database& db, const NewUsage& usage) {
     Transaction transaction(db);
     const std::optional<CounterRecord> counter = counters::load(db);
     if (!counter)
@@ -44,4 +46,9 @@ StartResult startUsage(Database& db, const NewUsage& usage) {
         return {StartResult::Outcome::ComputerUnavailable};
     transaction.commit();
     return {StartResult::Outcome::Started, *id};
+}
+} // namespace
+
+StartResult startUsage(Database& db, const NewUsage& usage) {
+    return retryingConflicts([&] { return startOnce(db, usage); });
 }

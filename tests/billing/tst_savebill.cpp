@@ -1,10 +1,12 @@
 #include "billing/SaveBill.h"
 #include "store/Computers.h"
 #include "store/Database.h"
+#include "store/DayTotals.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
 #include "tests/support/CheckoutFixtures.h"
 #include "tests/support/Refusals.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -175,6 +177,52 @@ private slots:
         verifyNothingStored(shop, usage, billsBefore);
         // The connection is usable again at once.
         QCOMPARE(shop.count("tblNow"), 1);
+    }
+
+    // Another till's transaction crossing this one makes the server undo it; the save runs
+    // again, a few times at most, and stores the bill once.
+    void aSaveCrossedByAnotherTillRunsAgain_data() {
+        QTest::addColumn<int>("crossings");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("twice: saved on the third run") << 2 << true;
+        QTest::newRow("three times: given up") << 3 << false;
+    }
+    void aSaveCrossedByAnotherTillRunsAgain() {
+        QFETCH(int, crossings);
+        QFETCH(bool, saved);
+        if (!testsRunOnServer())
+            QSKIP("only a server undoes a transaction for another's sake");
+        CheckoutShop shop;
+        const CheckoutUsage usage;
+        shop.startUsage(usage);
+        // A sequence counts the runs: it is not undone with them.
+        shop.db().execute(
+            QStringLiteral("CREATE SEQUENCE runs; CREATE FUNCTION crossed() RETURNS trigger"
+                           " LANGUAGE plpgsql AS $$ BEGIN IF nextval('runs') <= %1 THEN"
+                           " RAISE EXCEPTION 'crossed' USING ERRCODE = '40P01'; END IF;"
+                           " RETURN NEW; END $$; CREATE TRIGGER crossed BEFORE INSERT ON"
+                           " tblBills FOR EACH ROW EXECUTE FUNCTION crossed()")
+                .arg(crossings)
+                .toUtf8()
+                .constData());
+        if (!saved) {
+            try {
+                billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday);
+                QFAIL("saved");
+            } catch (const StoreError& error) {
+                QCOMPARE(error.cause(), StoreError::Cause::Conflict);
+            }
+            verifyNothingStored(shop, usage, 0);
+            return;
+        }
+        qint64 billNo = 0;
+        QCOMPARE(billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday, {}, &billNo),
+                 billsave::Result::Saved);
+        QCOMPARE(billNo, 1);
+        QCOMPARE(shop.count("tblBills"), 1);
+        QCOMPARE(shop.billCounter(), 1);
+        QCOMPARE(daytotals::find(shop.db(), kToday)->Customers, 1);
+        QVERIFY(!shop.usageRunning(usage.id));
     }
 
     void missingCounterStoresNothing() {
