@@ -137,8 +137,7 @@ void showFailure(QWidget* parent, const QString& what, const std::exception& err
     QString reason = QString::fromUtf8(error.what());
     const auto* storeError = dynamic_cast<const StoreError*>(&error);
     const StoreError::Cause cause = storeError ? storeError->cause() : StoreError::Cause::Other;
-    if (cause == StoreError::Cause::ConnectionLost ||
-        cause == StoreError::Cause::ServerUnreachable)
+    if (cause == StoreError::Cause::ConnectionLost || cause == StoreError::Cause::ServerUnreachable)
         reason = QStringLiteral("The shop's database server cannot be reached just now. Check that "
                                 "it is running and that this PC is on its network; the till "
                                 "connects again by itself.\n(%1)")
