@@ -5,6 +5,7 @@
 
 #include <libpq-fe.h>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -90,6 +91,22 @@ const std::string& PgSession::preparedName(const char* sql) {
 }
 
 PGresult* PgSession::run(const char* sql, const std::vector<QByteArray>& values) {
+    try {
+        return runOnce(sql, values);
+    } catch (const StoreError& error) {
+        // A connection the server dropped while the till stood idle shows only when next used. A
+        // read outside a transaction changes nothing, so it is simply asked again on a new one;
+        // a write may have been done before the answer was lost, so it is reported.
+        const bool read = std::string_view(sql).substr(0, 6) == "SELECT";
+        if (error.cause() != StoreError::Cause::ConnectionLost || inTransaction_ || !read)
+            throw;
+        close();
+        connection_ = pgconnect::open(address_);
+        return runOnce(sql, values);
+    }
+}
+
+PGresult* PgSession::runOnce(const char* sql, const std::vector<QByteArray>& values) {
     reconnectIfLost();
     const std::string& name = preparedName(sql);
     std::vector<const char*> pointers;

@@ -49,6 +49,7 @@ public:
     static std::string numberedPlaceholders(const char* sql);
 
 private:
+    PGresult* runOnce(const char* sql, const std::vector<QByteArray>& values);
     [[noreturn]] void fail(const PGresult* result, const char* what);
     const std::string& preparedName(const char* sql);
 

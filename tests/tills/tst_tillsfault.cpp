@@ -2,6 +2,7 @@
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
+#include "store/Usages.h"
 #include "tests/support/PgCluster.h"
 #include "tests/support/ServerTest.h"
 #include "tests/support/TillBooks.h"
@@ -142,6 +143,23 @@ private slots:
             QCOMPARE(firstPress, QString());
             QCOMPARE(tillbooks::billCount(till), qint64(2));
             QCOMPARE(tillbooks::problems(till), QString());
+        } catch (const StoreError& error) {
+            QFAIL(error.what());
+        }
+    }
+
+    // The desk reading the list after the server came back, as another till's change makes it.
+    void aReadAfterTheServerCameBackIsAnswered() {
+        try {
+            const ServerAddress shop = tillbooks::makeServerShop(cluster(), {kComputer});
+            Database desk(shop);
+            QCOMPARE(usages::list(desk).size(), 0);
+            QVERIFY2(cluster().stopServer(false), qPrintable(cluster().error()));
+            QVERIFY2(cluster().startAgain(), qPrintable(cluster().error()));
+            Database otherTill(shop);
+            usages::insert(otherTill, {7, QStringLiteral("Kim"), kComputer,
+                                       QStringLiteral("1 Hour"), QStringLiteral("10:00:00 AM")});
+            QCOMPARE(usages::list(desk).size(), 1);
         } catch (const StoreError& error) {
             QFAIL(error.what());
         }
