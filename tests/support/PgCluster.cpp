@@ -154,9 +154,36 @@ bool PgCluster::startOn(int port) {
         QStringLiteral("-k %1 -p %2 -c listen_addresses=127.0.0.1").arg(folder()).arg(port_);
     if (!flushToDisk_)
         options += QStringLiteral(" -c fsync=off");
+    options += extraOptions_;
     return runTool(QStringLiteral("pg_ctl"),
                    {QStringLiteral("-D"), dataDir(), QStringLiteral("-l"), logPath(),
                     QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("start")});
+}
+
+bool PgCluster::useTls(const QString& certificateFile, const QString& keyFile) {
+    // The server reads its key only when no one else may: its own account, mode 0600.
+    const QString certificate = QDir(folder()).filePath(QStringLiteral("server.crt"));
+    const QString key = QDir(folder()).filePath(QStringLiteral("server.key"));
+    for (const QString& file : {certificate, key})
+        QFile::remove(file);
+    if (!QFile::copy(certificateFile, certificate) || !QFile::copy(keyFile, key) ||
+        !QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner)) {
+        error_ = QStringLiteral("cannot put the certificate and key in %1").arg(folder());
+        return false;
+    }
+    if (isRoot()) {
+        const passwd* account = ::getpwnam(kServerAccount);
+        for (const QString& file : {certificate, key}) {
+            if (::chown(QFile::encodeName(file).constData(), account->pw_uid, account->pw_gid) !=
+                0) {
+                error_ = QStringLiteral("cannot hand %1 to the postgres user").arg(file);
+                return false;
+            }
+        }
+    }
+    extraOptions_ =
+        QStringLiteral(" -c ssl=on -c ssl_cert_file=%1 -c ssl_key_file=%2").arg(certificate, key);
+    return stopServer(false) && startAgain();
 }
 
 bool PgCluster::stopServer(bool immediate) {

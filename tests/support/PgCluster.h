@@ -37,6 +37,9 @@ public:
     // on the same port with every database. False on failure (see error()).
     bool stopServer(bool immediate = false);
     bool startAgain();
+    // Restarts the server taking TLS connections with this certificate and key (PEM files), and
+    // plain ones as before.
+    bool useTls(const QString& certificateFile, const QString& keyFile);
 
 private:
     QString urlOf(const QString& database) const;
@@ -55,5 +58,6 @@ private:
     int databasesMade_ = 0;
     bool running_ = false;
     bool flushToDisk_ = false;
+    QString extraOptions_;
     QString error_;
 };
