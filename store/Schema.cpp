@@ -109,8 +109,15 @@ void createFresh(Database& db) {
 }
 
 void verify(Database& db) {
-    for (const char* sql : kExpectedColumns)
-        Statement check(db, sql);
+    for (const char* sql : kExpectedColumns) {
+        if (db.engine() == Database::Engine::File) {
+            Statement check(db, sql);
+            continue;
+        }
+        // A server prepares a statement when it first runs; asked for no rows, it reads none.
+        Statement check(db, (QByteArray(sql) + " LIMIT 0").constData());
+        check.next();
+    }
 }
 
 } // namespace schema

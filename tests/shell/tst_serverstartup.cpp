@@ -121,6 +121,9 @@ private slots:
                                          "login.";
         QTest::newRow("no shop in the database") << "empty"
                                                  << "The database %2 holds no Quillmere shop.";
+        QTest::newRow("a field missing") << "nofield"
+                                         << "Quillmere could not open the shop on the database "
+                                            "server at %2.";
         QTest::newRow("not a URL") << "garbled"
                                    << "Quillmere cannot reach the shop's database server at";
     }
@@ -139,6 +142,11 @@ private slots:
             writeIni(QStringLiteral("postgresql://quillmere:s3cret-pw@[bad"));
         else
             writeIni(url);
+        if (problem == "nofield") {
+            Database db(ServerAddress{url, {}, {}});
+            schema::createFresh(db);
+            db.execute("ALTER TABLE tblBills DROP COLUMN Reference");
+        }
         const QString text = refusal();
         start.replace(QStringLiteral("%1"), QString::number(port))
             .replace(QStringLiteral("%2"), placeOf(database));
