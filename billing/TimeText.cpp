@@ -154,6 +154,17 @@ QString shortDateText(const QDate& date, const QLocale& locale) {
     return locale.toString(date, QLocale::ShortFormat);
 }
 
+std::optional<QDate> parseShortDate(const QString& text, const QLocale& locale) {
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    QDate date = locale.toDate(plainBlanks(text).trimmed(), format);
+    if (!date.isValid())
+        return std::nullopt;
+    // Qt reads "yy" as a year of the 1900s.
+    if (!format.contains(QLatin1String("yyyy")) && date.year() < 2000)
+        date = date.addYears(100);
+    return date;
+}
+
 std::optional<QTime> parseTimeOfDay(const QString& text, const QLocale& locale) {
     const QString plain = plainBlanks(text).trimmed();
     if (plain.isEmpty())

@@ -18,6 +18,10 @@ QString timeOfDayText(const QTime& time, const QLocale& locale = QLocale());
 // The date in the locale's short format.
 QString shortDateText(const QDate& date, const QLocale& locale = QLocale());
 
+// A date the till wrote with shortDateText under `locale`; empty when the text is no such date.
+// A two-digit year is one of 2000-2099: the till writes the day it runs on.
+std::optional<QDate> parseShortDate(const QString& text, const QLocale& locale = QLocale());
+
 // Tries, in order: timeOfDayFormat, the locale's short and long time formats, "H:mm:ss", "H:mm",
 // "HH:mm:ss", "HH.mm.ss", then "h:mm:ss AP" and "h:mm AP" with or without the blank and am/pm in
 // any case. Surrounding blanks are ignored; no-break and narrow no-break spaces count as spaces.

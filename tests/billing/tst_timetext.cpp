@@ -201,6 +201,50 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(timetext::shortDateText(QDate(2024, 3, 5), locale), expected);
     }
+
+    void parseShortDate_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("C") << kC << "5 Mar 2024" << QDate(2024, 3, 5);
+        QTest::newRow("en_US, two-digit year") << kUs << "3/5/24" << QDate(2024, 3, 5);
+        QTest::newRow("en_US, year 2000") << kUs << "1/1/00" << QDate(2000, 1, 1);
+        QTest::newRow("de_DE") << kDe << "31.12.99" << QDate(2099, 12, 31);
+        QTest::newRow("blanks around") << kUs << " 3/5/24 " << QDate(2024, 3, 5);
+        QTest::newRow("another locale's form") << kUs << "05.03.24" << QDate();
+        QTest::newRow("no such day") << kUs << "2/30/24" << QDate();
+        QTest::newRow("empty") << kUs << "" << QDate();
+        QTest::newRow("words") << kC << "yesterday" << QDate();
+    }
+    void parseShortDate() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        QFETCH(QDate, expected);
+        QCOMPARE(timetext::parseShortDate(text, locale).value_or(QDate()), expected);
+    }
+
+    // Whatever the system's form, the day the till wrote reads back as that day.
+    void everyLocalesShortDateReadsBack() {
+        const QList<QDate> days = {QDate(2000, 1, 1), QDate(2024, 2, 29), QDate(2026, 12, 13),
+                                   QDate(2099, 12, 31)};
+        QStringList faults;
+        int checked = 0;
+        for (const QLocale& locale : QLocale::matchingLocales(
+                 QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            if (locale.zeroDigit().size() > 1)
+                continue;
+            for (const QDate& day : days) {
+                const QString text = timetext::shortDateText(day, locale);
+                ++checked;
+                const QDate back = timetext::parseShortDate(text, locale).value_or(QDate());
+                if (back != day)
+                    faults << locale.name() + QStringLiteral(": ") + text + QStringLiteral(" -> ") +
+                                  back.toString(Qt::ISODate);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        QVERIFY(checked > 1000);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestTimeText)
