@@ -202,12 +202,16 @@ bool StartUp::startOnServer(const ServerAddress& server) {
     try {
         db_ = std::make_unique<Database>(server);
         const int version = migrations::fileVersion(*db_);
-        if (version != migrations::newestVersion(steps_)) {
+        if (version > migrations::newestVersion(steps_) || version < serverschema::kFirstVersion) {
             stop(otherServerVersionText(server, version, migrations::newestVersion(steps_)));
             return false;
         }
         schema::verify(*db_);
         serverschema::checkDatabase(*db_);
+        // The first till of a newer version brings the shared shop up to it, in one transaction;
+        // the server keeps its own backups.
+        if (version < migrations::newestVersion(steps_))
+            migrations::run(*db_, steps_);
         fileState_ = FileState::Sound;
         // Usages and settings changed at the other tills show on this desk as they happen.
         livedesk::attachWhenShown(server);

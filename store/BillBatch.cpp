@@ -11,8 +11,9 @@ void insert(Database& db, qint64 count, const std::function<void(qint64, BillRec
     Statement insert(db, "INSERT INTO tblBills (BillNo, Cashier, CustomerName, BillDate, BillTime,"
                          " ComputerNo, Package, ChargeH, StartTime, EndTime, UsageTime, Charge,"
                          " PackageDiscount, PackageCharge, OtherPurchases, Total, Discount,"
-                         " SubTotal, Cash, Balance, Reference)"
-                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                         " SubTotal, Cash, Balance, Reference, BillDay)"
+                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                         " ?)");
     BillRecord r;
     for (qint64 i = 0; i < count; ++i) {
         fill(i, r);
@@ -36,7 +37,8 @@ void insert(Database& db, qint64 count, const std::function<void(qint64, BillRec
             .bind(18, r.SubTotal)
             .bind(19, r.Cash)
             .bind(20, r.Balance)
-            .bind(21, r.Reference);
+            .bind(21, r.Reference)
+            .bind(22, bills::dayOf(r.BillDate));
         insert.run();
     }
     transaction.commit();

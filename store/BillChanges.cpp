@@ -51,7 +51,7 @@ BillAuditRow stamp(qint64 billNo, const QString& action, const Session& session,
 // Copies the bill from one table to the other and drops it from the first; false when the first
 // does not hold it.
 bool move(Database& db, qint64 billNo, const char* from, const char* to) {
-    const QByteArray columns = bills::kColumns;
+    const QByteArray columns = QByteArray(bills::kColumns) + ", BillDay";
     const QByteArray copySql = "INSERT INTO " + QByteArray(to) + " (" + columns + ") SELECT " +
                                columns + " FROM " + from + " WHERE BillNo = ?";
     Statement copy(db, copySql.constData());

@@ -2,6 +2,8 @@
 
 #include "store/Statement.h"
 
+#include "billing/TimeText.h"
+
 namespace {
 void bindFields(Statement& statement, const BillRecord& r) {
     statement.bind(1, r.Cashier)
@@ -24,11 +26,17 @@ void bindFields(Statement& statement, const BillRecord& r) {
         .bind(18, r.Cash)
         .bind(19, r.Balance)
         .bind(20, r.Reference)
-        .bind(21, r.BillNo);
+        .bind(21, bills::dayOf(r.BillDate))
+        .bind(22, r.BillNo);
 }
 } // namespace
 
 namespace bills {
+
+QVariant dayOf(const QString& billDate) {
+    const std::optional<QDate> day = timetext::parseShortDate(billDate);
+    return day ? QVariant(day->toString(Qt::ISODate)) : QVariant();
+}
 
 const char* const kColumns =
     "BillNo, Cashier, CustomerName, BillDate, BillTime, ComputerNo, Package, ChargeH, StartTime,"
@@ -70,8 +78,9 @@ void insert(Database& db, const BillRecord& record) {
     Statement insert(db, "INSERT INTO tblBills (Cashier, CustomerName, BillDate, BillTime,"
                          " ComputerNo, Package, ChargeH, StartTime, EndTime, UsageTime, Charge,"
                          " PackageDiscount, PackageCharge, OtherPurchases, Total, Discount,"
-                         " SubTotal, Cash, Balance, Reference, BillNo)"
-                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                         " SubTotal, Cash, Balance, Reference, BillDay, BillNo)"
+                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                         " ?)");
     bindFields(insert, record);
     insert.run();
 }
@@ -81,7 +90,8 @@ int update(Database& db, const BillRecord& record) {
                          " BillTime = ?, ComputerNo = ?, Package = ?, ChargeH = ?, StartTime = ?,"
                          " EndTime = ?, UsageTime = ?, Charge = ?, PackageDiscount = ?,"
                          " PackageCharge = ?, OtherPurchases = ?, Total = ?, Discount = ?,"
-                         " SubTotal = ?, Cash = ?, Balance = ?, Reference = ? WHERE BillNo = ?");
+                         " SubTotal = ?, Cash = ?, Balance = ?, Reference = ?, BillDay = ?"
+                         " WHERE BillNo = ?");
     bindFields(update, record);
     update.run();
     return update.changes();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 class Database;
@@ -31,6 +32,10 @@ struct BillRecord {
 };
 
 namespace bills {
+// The day a date text the till wrote stands for, as yyyy-MM-dd, which sorts and compares as days
+// do; null when the text is no date in the system's short form. Kept beside the text in BillDay
+// (and StatusDay), so that ranges of days are found on an index.
+QVariant dayOf(const QString& dateText);
 // The 21 column names in order, for listings that select them.
 extern const char* const kColumns;
 std::optional<BillRecord> find(Database& db, qint64 billNo);

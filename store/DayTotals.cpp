@@ -1,5 +1,6 @@
 #include "store/DayTotals.h"
 
+#include "store/Bills.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 
@@ -24,7 +25,7 @@ void addBillOnServer(Database& db, const DayTotalsRecord& bill) {
     Statement upsert(
         db, "INSERT INTO tblStatus AS day (StatusDate, Customers, PackageNetCharge,"
             " PackageDiscount, PackageTotal, OtherPurchases, NetTotal, Discount,"
-            " SubTotal) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?)"
+            " SubTotal, StatusDay) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"
             " ON CONFLICT (StatusDate) DO UPDATE SET"
             " Customers = COALESCE(day.Customers, 0) + 1,"
             " PackageNetCharge = COALESCE(day.PackageNetCharge, 0) + EXCLUDED.PackageNetCharge,"
@@ -41,7 +42,8 @@ void addBillOnServer(Database& db, const DayTotalsRecord& bill) {
         .bind(5, bill.OtherPurchases)
         .bind(6, bill.NetTotal)
         .bind(7, bill.Discount)
-        .bind(8, bill.SubTotal);
+        .bind(8, bill.SubTotal)
+        .bind(9, bills::dayOf(bill.StatusDate));
     upsert.run();
 }
 } // namespace
@@ -73,7 +75,7 @@ void addBill(Database& db, const DayTotalsRecord& bill) {
         return;
     Statement insert(db, "INSERT INTO tblStatus (StatusDate, Customers, PackageNetCharge,"
                          " PackageDiscount, PackageTotal, OtherPurchases, NetTotal, Discount,"
-                         " SubTotal) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?)");
+                         " SubTotal, StatusDay) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, bill.StatusDate)
         .bind(2, bill.PackageNetCharge)
         .bind(3, bill.PackageDiscount)
@@ -81,7 +83,8 @@ void addBill(Database& db, const DayTotalsRecord& bill) {
         .bind(5, bill.OtherPurchases)
         .bind(6, bill.NetTotal)
         .bind(7, bill.Discount)
-        .bind(8, bill.SubTotal);
+        .bind(8, bill.SubTotal)
+        .bind(9, bills::dayOf(bill.StatusDate));
     insert.run();
 }
 

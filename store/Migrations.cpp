@@ -30,15 +30,19 @@ void setFileVersion(Database& db, int version) {
     db.execute(("PRAGMA user_version = " + std::to_string(version)).c_str());
 }
 
-void run(Database& db, const std::vector<Step>& steps) {
-    const int from = fileVersion(db);
-    Transaction transaction(db);
+void applySteps(Database& db, int from, const std::vector<Step>& steps) {
     for (const Step& step : steps) {
         if (step.version <= from)
             continue;
         step.apply(db);
         setFileVersion(db, step.version);
     }
+}
+
+void run(Database& db, const std::vector<Step>& steps) {
+    const int from = fileVersion(db);
+    Transaction transaction(db);
+    applySteps(db, from, steps);
     transaction.commit();
 }
 

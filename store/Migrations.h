@@ -5,8 +5,10 @@
 
 class Database;
 
-// Numbered changes to the shop file's schema. The file carries the number of the last change
-// made to it (PRAGMA user_version; 0 for files made before versions were kept).
+// Numbered changes to the shop's schema. The shop carries the number of the last change made to
+// it (the file in PRAGMA user_version, 0 for files made before versions were kept; a server in
+// tblSchemaVersion). A server's shop starts at version 4, so every step above 4 is written for
+// both engines.
 namespace migrations {
 
 struct Step {
@@ -20,6 +22,9 @@ const std::vector<Step>& shopSteps();
 int newestVersion(const std::vector<Step>& steps = shopSteps());
 int fileVersion(Database& db);
 void setFileVersion(Database& db, int version);
+
+// Applies the steps above `from`, oldest first, recording each, inside the caller's transaction.
+void applySteps(Database& db, int from, const std::vector<Step>& steps = shopSteps());
 
 // Runs every step above the file's version, oldest first, and records the last one, all in one
 // transaction. Throws StoreError with the file left as it was when a step fails.

@@ -10,8 +10,10 @@
 
 namespace {
 // Keys compared as text ignore letter case; counters and bill money are stored as numbers, a
-// package's charge and discount as the text typed. A fresh file is at the newest version, so
-// these must match what the migrations make of an older file.
+// package's charge and discount as the text typed. These are the tables at version 4, where a
+// server's shop starts too; a fresh shop then takes the steps above it, so that it matches what
+// the migrations make of an older one.
+constexpr int kBaseVersion = serverschema::kFirstVersion;
 const char* const kTables[] = {
     "CREATE TABLE tblSettings ("
     " ID TEXT COLLATE NOCASE PRIMARY KEY, Shopname TEXT, TP TEXT, Address1 TEXT, Address2 TEXT,"
@@ -88,6 +90,7 @@ void createFresh(Database& db) {
     if (db.engine() == Database::Engine::Server) {
         Transaction transaction(db);
         serverschema::create(db);
+        migrations::applySteps(db, kBaseVersion);
         migrations::setFileVersion(db, migrations::newestVersion());
         transaction.commit();
         return;
@@ -104,6 +107,7 @@ void createFresh(Database& db) {
                " PrintAddress, PrintTP) VALUES ('1', 'Internet Cafe', '(None)', '(None)',"
                " '(None)', 'Rs', 2, '0', '1', '(None)', '(None)', 1, 1, 1)");
     db.execute("INSERT INTO tblClac (ID, NowNo, BillNo, Package) VALUES ('1', 0, 0, 0)");
+    migrations::applySteps(db, kBaseVersion);
     migrations::setFileVersion(db, migrations::newestVersion());
     transaction.commit();
 }

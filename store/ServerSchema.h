@@ -21,6 +21,9 @@ constexpr const char* kChangesChannel = "quillmere_changes";
 // as the file does, whatever language the server's machine speaks.
 void checkDatabase(Database& db);
 
+// The version the server's tables are made at; the steps above it follow (migrations).
+constexpr int kFirstVersion = 4;
+
 // Creates the tables, their indexes, the running bill counts and the change announcements, the
 // two one-row records and the schema version, in the caller's transaction. Throws StoreError.
 void create(Database& db);

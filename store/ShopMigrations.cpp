@@ -3,6 +3,7 @@
 #include "billing/Amounts.h"
 #include "store/BillAudit.h"
 #include "store/BillTally.h"
+#include "store/Bills.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
 #include "store/Statement.h"
@@ -65,16 +66,49 @@ void loginAttempts(Database& db) {
                " WaitUntil TEXT)");
 }
 
+// Version 5, on the file and on a server alike: each bill and each day's totals keep the day their
+// date text stands for as yyyy-MM-dd, indexed, so that a range of days is found whatever the
+// system's short-date form. The texts of existing bills are read in the form the till writes now;
+// one that is no such date keeps an empty day.
+void billDays(Database& db) {
+    db.execute("ALTER TABLE tblBills ADD COLUMN BillDay TEXT");
+    db.execute("ALTER TABLE tblBillsDeleted ADD COLUMN BillDay TEXT");
+    db.execute("ALTER TABLE tblStatus ADD COLUMN StatusDay TEXT");
+    const auto fill = [&db](const char* texts, const char* update) {
+        QList<std::pair<QString, QVariant>> days;
+        {
+            Statement query(db, texts);
+            while (query.next())
+                days.append({query.text(0), bills::dayOf(query.text(0))});
+        }
+        Statement set(db, update);
+        for (const auto& [text, day] : days) {
+            if (!day.isNull()) {
+                set.bind(1, day).bind(2, text);
+                set.run();
+            }
+        }
+    };
+    // One update per distinct text: a day's bills are many, the days few.
+    fill("SELECT DISTINCT BillDate FROM tblBills WHERE BillDate IS NOT NULL",
+         "UPDATE tblBills SET BillDay = ? WHERE BillDate = ?");
+    fill("SELECT DISTINCT BillDate FROM tblBillsDeleted WHERE BillDate IS NOT NULL",
+         "UPDATE tblBillsDeleted SET BillDay = ? WHERE BillDate = ?");
+    fill("SELECT StatusDate FROM tblStatus",
+         "UPDATE tblStatus SET StatusDay = ? WHERE StatusDate = ?");
+    db.execute("CREATE INDEX idxBillsDay ON tblBills (BillDay)");
+    db.execute("CREATE INDEX idxDeletedDay ON tblBillsDeleted (BillDay)");
+    db.execute("CREATE INDEX idxStatusDay ON tblStatus (StatusDay)");
+}
+
 } // namespace
 
 namespace migrations {
 
 const std::vector<Step>& shopSteps() {
     static const std::vector<Step> steps = {
-        {1, packageAmountsAsText},
-        {2, billTallies},
-        {3, billAuditTrail},
-        {4, loginAttempts},
+        {1, packageAmountsAsText}, {2, billTallies}, {3, billAuditTrail},
+        {4, loginAttempts},        {5, billDays},
     };
     return steps;
 }

@@ -643,6 +643,7 @@ Summary copy(Database& file, Database& server, const BeforeCheck& beforeCheck) {
     if (!serverschema::isEmpty(server))
         refuse(Refusal::TargetNotEmpty, QStringLiteral("the server's database is not empty"));
     serverschema::create(server);
+    migrations::applySteps(server, serverschema::kFirstVersion);
     serverschema::setVersion(server, summary.version);
     const std::vector<Table> tables = matchTables(file, server);
 

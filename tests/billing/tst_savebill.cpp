@@ -225,6 +225,23 @@ private slots:
         QVERIFY(!shop.usageRunning(usage.id));
     }
 
+    // The bill and its day's totals keep the day their date text stands for, so that ranges of
+    // days are found whatever the system's short-date form.
+    void aSavedBillKnowsItsDay() {
+        CheckoutShop shop;
+        const CheckoutUsage usage;
+        shop.startUsage(usage);
+        QCOMPARE(billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday),
+                 billsave::Result::Saved);
+        Statement bill(shop.db(), "SELECT BillDay FROM tblBills WHERE BillNo = 1");
+        QVERIFY(bill.next());
+        QCOMPARE(bill.text(0), QStringLiteral("2026-03-14"));
+        Statement day(shop.db(), "SELECT StatusDay FROM tblStatus WHERE StatusDate = ?");
+        day.bind(1, kToday);
+        QVERIFY(day.next());
+        QCOMPARE(day.text(0), QStringLiteral("2026-03-14"));
+    }
+
     void missingCounterStoresNothing() {
         CheckoutShop shop;
         const CheckoutUsage usage;

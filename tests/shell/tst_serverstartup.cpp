@@ -4,6 +4,9 @@
 #include "shell/frmSplash.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/ServerSchema.h"
+#include "store/Statement.h"
+#include "store/Transaction.h"
 #include "tests/support/PgCluster.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/WindowFinder.h"
@@ -152,6 +155,30 @@ private slots:
             .replace(QStringLiteral("%2"), placeOf(database));
         QVERIFY2(text.startsWith(start), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("s3cret-pw")), qPrintable(text));
+    }
+
+    // The first till of a newer version brings the shared shop up to it.
+    void anOlderShopOnTheServerIsUpgraded() {
+        const QString url = server->createDatabase();
+        {
+            Database db(ServerAddress{url, {}, {}});
+            Transaction transaction(db);
+            serverschema::create(db);
+            serverschema::setVersion(db, serverschema::kFirstVersion);
+            db.execute("UPDATE tblSettings SET Firsttime = '0'");
+            db.execute("INSERT INTO tblBills (BillNo, BillDate) VALUES (1, '3/14/24')");
+            transaction.commit();
+        }
+        writeIni(url);
+        ScriptedMessageBoxes boxes;
+        StartUp startUp(shop().dir());
+        QVERIFY(startUp.Main());
+        QVERIFY(boxes.shown.isEmpty());
+        Database db(ServerAddress{url, {}, {}});
+        QCOMPARE(migrations::fileVersion(db), migrations::newestVersion());
+        Statement day(db, "SELECT BillDay FROM tblBills WHERE BillNo = 1");
+        QVERIFY(day.next());
+        QCOMPARE(day.text(0), QStringLiteral("2024-03-14"));
     }
 
     // A shop made by another version of the program is left alone.

@@ -1,5 +1,6 @@
 #include "shell/StartUp.h"
 #include "shell/frmSplash.h"
+#include "store/Bills.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
 #include "store/Packages.h"
@@ -60,6 +61,7 @@ private slots:
             auto db = shop.open();
             before = everyRow(*db);
         }
+        QStringList billsAfterUpgrade;
         QCOMPARE(before.value("tblBills").size(), 5);
         QCOMPARE(before.value("tblPackages").first(),
                  QStringLiteral("integer:1|text:Standard|real:45.5|real:0|text:(None)"));
@@ -86,7 +88,18 @@ private slots:
                                   "integer:6|text:Thirds|text:33.333|text:0.1|text:x"}));
             Rows untouched = before;
             untouched.remove("tblPackages");
+            // Bills and day totals keep every value, and gain the day their date text stands for.
+            for (const auto& [dated, dateField] : {std::pair{"tblBills", 3}, {"tblStatus", 0}}) {
+                for (QString& row : untouched[dated]) {
+                    const QString date = row.section(QLatin1Char('|'), dateField, dateField);
+                    row += QStringLiteral("|text:") +
+                           bills::dayOf(date.mid(date.indexOf(QLatin1Char(':')) + 1)).toString();
+                }
+            }
+            QCOMPARE(after.value("tblBills").first().section(QLatin1Char('|'), -1),
+                     QStringLiteral("text:2024-03-14"));
             QCOMPARE(after, untouched);
+            billsAfterUpgrade = after.value("tblBills");
             // Names still match without regard to letter case and stay unique.
             QCOMPARE(packages::find(*db, QStringLiteral("STANDARD"))->ID, 1);
             QVERIFY_THROWS_EXCEPTION(
@@ -115,7 +128,7 @@ private slots:
         QCOMPARE(fileDigest(copy), copyBytes);
         auto db = shop.open();
         QCOMPARE(migrations::fileVersion(*db), migrations::newestVersion());
-        QCOMPARE(typedRows(*db, "tblBills"), before.value("tblBills"));
+        QCOMPARE(typedRows(*db, "tblBills"), billsAfterUpgrade);
     }
 
     void newerFileIsRefusedAndLeftAlone_data() {

@@ -52,7 +52,7 @@ QStringList trail(Database& db, qint64 billNo) {
     return rows;
 }
 
-QString editRow(const char* field, const char* before, const char* after,
+QString editRow(const char* field, const QString& before, const QString& after,
                 const Session& by = kCashier) {
     return QStringList{"2", "Edit", field, before, after, by.userName, kAtText}.join(
         QLatin1Char('|'));
@@ -103,6 +103,12 @@ private slots:
                                 << 4.05;
 
         bill = sampleBill(2);
+        const QString before = bill.BillDate;
+        bill.BillDate = timetext::shortDateText(QDate(2024, 2, 29));
+        QTest::newRow("the date, and with it the day")
+            << bill << QStringList{editRow("BillDate", before, bill.BillDate)} << 4.05;
+
+        bill = sampleBill(2);
         bill.Cash = 250;
         QTest::newRow("an amount") << bill << QStringList{editRow("Cash", "100", "250")} << 4.05;
 
@@ -128,6 +134,9 @@ private slots:
                  rows.isEmpty() ? Outcome::Unchanged : Outcome::Done);
         QCOMPARE(trail(db(), 2), rows);
         QCOMPARE(fieldsOf(*bills::find(db(), 2)), fieldsOf(edited));
+        Statement day(db(), "SELECT BillDay FROM tblBills WHERE BillNo = 2");
+        QVERIFY(day.next());
+        QCOMPARE(day.value(0), bills::dayOf(edited.BillDate));
         // Exactly, not nearly: a number shown the same must not move at all.
         QVERIFY(bills::find(db(), 2)->Discount == storedDiscount);
         QCOMPARE(fieldsOf(*bills::find(db(), 1)), before1);

@@ -25,6 +25,15 @@ qint64 countOf(Database& db, const char* sql) {
 }
 } // namespace
 
+// The shop's steps up to `version`, for a file left at an earlier version.
+std::vector<migrations::Step> shopStepsUpTo(int version) {
+    std::vector<migrations::Step> steps;
+    for (const migrations::Step& step : migrations::shopSteps())
+        if (step.version <= version)
+            steps.push_back(step);
+    return steps;
+}
+
 class MigrationsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -97,6 +106,29 @@ private slots:
         migrations::run(*db);
         QCOMPARE(typedRows(*db, "tblPackages").last(),
                  QStringLiteral("integer:40|text:Probe|%1|%1|null").arg(becomes));
+    }
+
+    // Each bill, kept-aside bill and day's totals gets the day its date text stands for, read in
+    // the form the till writes; a text that is no such date gets none.
+    void upgradedBillsKnowTheirDay() {
+        OldShop old;
+        auto db = old.open();
+        migrations::run(*db, shopStepsUpTo(4));
+        db->execute("UPDATE tblBills SET BillDate = 'the 14th' WHERE BillNo = 2");
+        db->execute("INSERT INTO tblBillsDeleted (BillNo, BillDate) VALUES (90, '12/31/25')");
+        db->execute("INSERT INTO tblStatus (StatusDate, Customers) VALUES ('2/29/24', 1)");
+        migrations::run(*db);
+        const auto days = [&db](const char* sql) {
+            QStringList found;
+            for (Statement query(*db, sql); query.next();)
+                found << query.text(0) + '=' + (query.isNull(1) ? "none" : query.text(1));
+            return found;
+        };
+        QCOMPARE(days("SELECT BillDate, BillDay FROM tblBills WHERE BillNo <= 2 ORDER BY BillNo"),
+                 QStringList({"3/14/24=2024-03-14", "the 14th=none"}));
+        QCOMPARE(days("SELECT BillDate, BillDay FROM tblBillsDeleted"),
+                 QStringList({"12/31/25=2025-12-31"}));
+        QVERIFY(days("SELECT StatusDate, StatusDay FROM tblStatus").contains("2/29/24=2024-02-29"));
     }
 
     // The counts the log reads after an upgrade are those of the bills the file already held,
