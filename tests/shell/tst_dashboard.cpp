@@ -407,7 +407,7 @@ private slots:
         bold.setBold(true);
         const QFontMetrics metrics(bold);
         const int iconWidth = withIcon ? 32 : 0;
-        QCOMPARE(size.height(), 2 * (2 + 2 + 5) + qMax(2 * metrics.height(), withIcon ? 32 : 0));
+        QCOMPARE(size.height(), 2 * (2 + 2 + 5) + qMax(3 * metrics.height(), withIcon ? 32 : 0));
 
         // Room for the columns as the grid lays them out; the list gives each entry its width.
         QImage image(900, size.height(), QImage::Format_RGB32);
