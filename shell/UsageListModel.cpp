@@ -95,12 +95,12 @@ QString UsageListModel::startText(const UsageRecord& usage) {
 
 // Without a package or a readable start time checkout cannot bill the usage, nor the desk.
 QString UsageListModel::usageTimeText(const RunningCharges::Entry* entry) {
-    return QStringLiteral("          Usage Time : ") +
+    return QStringLiteral("      Usage Time : ") +
            (entry && entry->charge ? entry->charge->time.text : QStringLiteral("-"));
 }
 QString UsageListModel::chargeText(const RunningCharges::Entry* entry,
                                    const QString& currencyUnit) {
-    return QStringLiteral("        Charge : ") +
+    return QStringLiteral("         Charge : ") +
            (entry && entry->charge ? currencyUnit + u' ' + entry->charge->subTotal
                                    : QStringLiteral("-"));
 }

@@ -122,8 +122,8 @@ class DashboardTest : public WindowTest {
     void figuresInsideThePanel() {
         settle();
         QWidget* panel = find("grpOverview");
-        for (const char* value :
-             {"lblCustomersIn", "lblAllSales", "lblOtherPurchases", "lblTotalIncome"})
+        for (const char* value : {"lblCustomersIn", "lblAllSales", "lblOtherPurchases",
+                                  "lblTotalIncome", "lblChargesSoFar"})
             QVERIFY2(panel->contentsRect().contains(find(value)->geometry()), value);
         QWidget* side = find("pnlSide");
         QVERIFY(desk->rect().contains(QRect(side->mapTo(desk, QPoint(0, 0)), side->size())));
