@@ -1,22 +1,10 @@
 #include "billing/CheckoutOpening.h"
 
-#include "billing/Amounts.h"
+#include "billing/ChargeAtMoment.h"
 #include "billing/TimeText.h"
-#include "billing/UsageTime.h"
 #include "store/Counters.h"
 #include "store/Packages.h"
 #include "store/Usages.h"
-
-#include <limits>
-
-namespace {
-qint16 percentOf(const QString& text) {
-    if (const std::optional<qint16> whole = money::leadingInt16(text))
-        return *whole;
-    return money::readAmount(text) < 0 ? std::numeric_limits<qint16>::min()
-                                       : std::numeric_limits<qint16>::max();
-}
-} // namespace
 
 namespace checkout {
 
@@ -43,10 +31,11 @@ Opening open(Database& db, const UsageRecord& usage, const QString& cashier, con
         opening.outcome = Opening::Outcome::PackageDeleted;
         return opening;
     }
-    bill.ChargeH = package->Charge;
-    opening.packageDiscountPercent = percentOf(package->PackageDiscount);
+    const PackagePrice price = priceOf(*package);
+    bill.ChargeH = price.chargePerHour;
+    opening.packageDiscountPercent = price.discountPercent;
 
-    const std::optional<UsageTime> time = CalcUsageTime(bill.StartTime, bill.EndTime);
+    const std::optional<UsageTime> time = usageTimeAt(bill.StartTime, now);
     if (!time) {
         opening.outcome = Opening::Outcome::StartTimeUnreadable;
         return opening;

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace {
 // An entry's box: outer margin (sides, then top and bottom), border, padding; then the space
 // before each of the two text columns of the grid.
@@ -21,12 +23,15 @@ const QString kShortestLeftText = QStringLiteral("Customer Name : MMMM");
 const QColor kBorderColor(30, 144, 255); // DodgerBlue
 const QColor kTextColor(0, 0, 128);      // Navy
 const QColor kSelectedFill(204, 232, 255);
+const QColor kMarkedColor(200, 0, 0);
+constexpr int kRows = 3;
 
 constexpr int kInset = kBorder + kPadding;
 
 struct Texts {
     QPixmap icon;
-    QString customer, package, computer, start;
+    QString customer, package, usageTime, computer, start, charge;
+    bool marked = false;
     QFont font;
     QSize iconSize;
     int lineHeight = 0;
@@ -40,17 +45,23 @@ struct Texts {
         package = index.data(UsageListModel::PackageTextRole).toString();
         computer = index.data(UsageListModel::ComputerTextRole).toString();
         start = index.data(UsageListModel::StartTextRole).toString();
+        usageTime = index.data(UsageListModel::UsageTimeTextRole).toString();
+        charge = index.data(UsageListModel::ChargeTextRole).toString();
+        marked = index.data(UsageListModel::MarkedRole).toBool();
         font.setBold(true);
         const QFontMetrics metrics(font);
         if (!icon.isNull())
             iconSize = icon.deviceIndependentSize().toSize();
         lineHeight = metrics.height();
-        leftText = qMax(metrics.horizontalAdvance(customer), metrics.horizontalAdvance(package));
-        rightText = qMax(metrics.horizontalAdvance(computer), metrics.horizontalAdvance(start));
+        leftText =
+            std::max({metrics.horizontalAdvance(customer), metrics.horizontalAdvance(package),
+                      metrics.horizontalAdvance(usageTime)});
+        rightText = std::max({metrics.horizontalAdvance(computer), metrics.horizontalAdvance(start),
+                              metrics.horizontalAdvance(charge)});
         shortestLeft = qMin(leftText, metrics.horizontalAdvance(kShortestLeftText));
     }
 
-    int contentHeight() const { return qMax(2 * lineHeight, iconSize.height()); }
+    int contentHeight() const { return qMax(kRows * lineHeight, iconSize.height()); }
 };
 } // namespace
 
@@ -79,11 +90,11 @@ UsageDelegate::Layout UsageDelegate::layout(const QStyleOptionViewItem& option,
         qMax(texts.shortestLeft, qMin(texts.leftText, room - gap - texts.rightText));
     const int rightWidth = qBound(0, room - leftWidth - gap, texts.rightText);
 
-    entry.rowHeight = entry.content.height() / 2;
+    entry.rowHeight = entry.content.height() / kRows;
     const int top = entry.content.top();
-    entry.leftColumn = QRect(x + kLeftColumnMargin, top, leftWidth, 2 * entry.rowHeight);
+    entry.leftColumn = QRect(x + kLeftColumnMargin, top, leftWidth, kRows * entry.rowHeight);
     entry.rightColumn =
-        QRect(entry.leftColumn.right() + 1 + gap, top, rightWidth, 2 * entry.rowHeight);
+        QRect(entry.leftColumn.right() + 1 + gap, top, rightWidth, kRows * entry.rowHeight);
 
     const QFontMetrics metrics(texts.font);
     const auto fit = [&metrics](const QString& text, int width) {
@@ -93,6 +104,9 @@ UsageDelegate::Layout UsageDelegate::layout(const QStyleOptionViewItem& option,
     entry.package = fit(texts.package, leftWidth);
     entry.computer = fit(texts.computer, rightWidth);
     entry.start = fit(texts.start, rightWidth);
+    entry.usageTime = fit(texts.usageTime, leftWidth);
+    entry.charge = fit(texts.charge, rightWidth);
+    entry.marked = texts.marked;
     return entry;
 }
 
@@ -119,7 +133,7 @@ void UsageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (!entry.icon.isEmpty())
         painter->drawPixmap(entry.icon, index.data(Qt::DecorationRole).value<QPixmap>());
 
-    // Two rows sharing the content height; each text at the top of its row, drawn as plain text.
+    // Rows sharing the content height; each text at the top of its row, drawn as plain text.
     painter->setFont(entry.font);
     painter->setPen(kTextColor);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
@@ -131,5 +145,9 @@ void UsageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->drawText(row(entry.leftColumn, 1), flags, entry.package);
     painter->drawText(row(entry.rightColumn, 0), flags, entry.computer);
     painter->drawText(row(entry.rightColumn, 1), flags, entry.start);
+    painter->drawText(row(entry.rightColumn, 2), flags, entry.charge);
+    if (entry.marked)
+        painter->setPen(kMarkedColor);
+    painter->drawText(row(entry.leftColumn, 2), flags, entry.usageTime);
     painter->restore();
 }

@@ -5,8 +5,9 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
-// Draws a running usage as a blue-bordered box: the computer icon, then customer above package
-// on the left and computer number above start time on the right, in bold navy text.
+// Draws a running usage as a blue-bordered box: the computer icon, then customer, package and
+// usage time on the left and computer number, start time and charge so far on the right, in bold
+// navy text; the usage time of a usage running too long in red.
 class UsageDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -21,8 +22,9 @@ public:
         QRect icon;    // empty without an icon
         QFont font;
         int rowHeight = 0;
-        QRect leftColumn, rightColumn; // both rows of each column
-        QString customer, package, computer, start;
+        QRect leftColumn, rightColumn; // all rows of each column
+        QString customer, package, usageTime, computer, start, charge;
+        bool marked = false;
     };
     static Layout layout(const QStyleOptionViewItem& option, const QModelIndex& index);
 

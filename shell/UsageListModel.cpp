@@ -1,5 +1,7 @@
 #include "shell/UsageListModel.h"
 
+#include "store/Clock.h"
+#include "store/Packages.h"
 #include "store/StoreError.h"
 #include "store/UsageStore.h"
 
@@ -13,22 +15,62 @@ UsageListModel::UsageListModel(Database& db, QObject* parent)
 
 void UsageListModel::reload() {
     QList<UsageRecord> first = usagestore::page(db_, std::numeric_limits<qint64>::min(), kPageSize);
+    const QList<UsageRecord> running = usages::list(db_);
+    const QList<PackageRecord> prices = packages::list(db_);
     beginResetModel();
     complete_ = first.size() < kPageSize;
     rows_ = std::move(first);
+    charges_.reset(running, prices, settings_, Clock::current().now());
     endResetModel();
+    emit totalsChanged();
+}
+
+void UsageListModel::tick() {
+    repaint(charges_.update(Clock::current().now()));
+}
+
+void UsageListModel::setSettings(const ShopSettings& settings) {
+    const bool newUnit = settings.currencyUnit != settings_.currencyUnit;
+    settings_ = settings;
+    const QList<qint64> changed = charges_.setSettings(settings_, Clock::current().now());
+    if (newUnit) {
+        if (!rows_.isEmpty())
+            emit dataChanged(index(0), index(int(rows_.size()) - 1), {ChargeTextRole});
+        emit totalsChanged();
+        return;
+    }
+    repaint(changed);
+}
+
+void UsageListModel::setMarkAfterMinutes(int minutes) {
+    repaint(charges_.setMarkAfterMinutes(minutes, Clock::current().now()));
+}
+
+void UsageListModel::repaint(const QList<qint64>& ids) {
+    if (ids.isEmpty())
+        return;
+    for (const qint64 id : ids) {
+        const int row = loadedRowOf(id);
+        if (row >= 0)
+            emit dataChanged(index(row), index(row),
+                             {UsageTimeTextRole, ChargeTextRole, MarkedRole});
+    }
+    emit totalsChanged();
 }
 
 QModelIndex UsageListModel::indexOfId(qint64 id) {
     // The rows come in number order.
     while (!rows_.isEmpty() && rows_.last().ID < id && canFetchMore(QModelIndex()))
         fetchMore(QModelIndex());
+    const int row = loadedRowOf(id);
+    return row < 0 ? QModelIndex() : index(row);
+}
+
+int UsageListModel::loadedRowOf(qint64 id) const {
     const auto found =
         std::lower_bound(rows_.cbegin(), rows_.cend(), id,
                          [](const UsageRecord& usage, qint64 wanted) { return usage.ID < wanted; });
-    if (found == rows_.cend() || found->ID != id)
-        return {};
-    return index(int(found - rows_.cbegin()));
+    return found == rows_.cend() || found->ID != id ? -1 : int(found - rows_.cbegin());
 }
 
 void UsageListModel::setIcon(const QPixmap& icon) {
@@ -49,6 +91,18 @@ QString UsageListModel::computerText(const UsageRecord& usage) {
 }
 QString UsageListModel::startText(const UsageRecord& usage) {
     return QStringLiteral("      Start Time : ") + usage.UsageFrom;
+}
+
+// Without a package or a readable start time checkout cannot bill the usage, nor the desk.
+QString UsageListModel::usageTimeText(const RunningCharges::Entry* entry) {
+    return QStringLiteral("      Usage Time : ") +
+           (entry && entry->charge ? entry->charge->time.text : QStringLiteral("-"));
+}
+QString UsageListModel::chargeText(const RunningCharges::Entry* entry,
+                                   const QString& currencyUnit) {
+    return QStringLiteral("         Charge : ") +
+           (entry && entry->charge ? currencyUnit + u' ' + entry->charge->subTotal
+                                   : QStringLiteral("-"));
 }
 
 QString UsageListModel::entryText(const UsageRecord& usage) {
@@ -84,6 +138,14 @@ QVariant UsageListModel::data(const QModelIndex& index, int role) const {
         return computerText(usage);
     case StartTextRole:
         return startText(usage);
+    case UsageTimeTextRole:
+        return usageTimeText(charges_.find(usage.ID));
+    case ChargeTextRole:
+        return chargeText(charges_.find(usage.ID), settings_.currencyUnit);
+    case MarkedRole: {
+        const RunningCharges::Entry* entry = charges_.find(usage.ID);
+        return entry && entry->marked;
+    }
     default:
         return {};
     }

@@ -27,6 +27,12 @@
 #include <QDir>
 #include <QScrollBar>
 
+namespace {
+// Usages running longer than this many minutes show their usage time marked; 0 marks none. Off
+// until the shop keeps the limit among its settings.
+constexpr int kMarkUsagesLongerThanMinutes = 0;
+} // namespace
+
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
@@ -43,6 +49,9 @@ frmQuillmere::frmQuillmere(Database& db, const ShopSettings& settings, const QSt
     ui->imgHeader->installEventFilter(this);
     fixSidePanelWidth();
 
+    usageModel_->setSettings(settings_);
+    usageModel_->setMarkAfterMinutes(kMarkUsagesLongerThanMinutes);
+    connect(usageModel_, &UsageListModel::totalsChanged, this, &frmQuillmere::showRunningTotals);
     ui->lisNetUsers->setModel(usageModel_);
     ui->lisNetUsers->setItemDelegate(new UsageDelegate(ui->lisNetUsers));
     connect(ui->lisNetUsers->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -83,16 +92,23 @@ frmQuillmere::~frmQuillmere() = default;
 // totals must not push the list aside or move the buttons. Larger figures are drawn smaller.
 void frmQuillmere::fixSidePanelWidth() {
     const QString widestExpected = QStringLiteral("MMM 9999999999.99");
-    for (FittingLabel* value :
-         {ui->lblCustomersIn, ui->lblAllSales, ui->lblOtherPurchases, ui->lblTotalIncome}) {
+    for (FittingLabel* value : {ui->lblCustomersIn, ui->lblAllSales, ui->lblOtherPurchases,
+                                ui->lblTotalIncome, ui->lblChargesSoFar}) {
         value->ensurePolished();
         value->setMinimumWidth(value->fontMetrics().horizontalAdvance(widestExpected));
     }
     ui->pnlSide->setFixedWidth(ui->pnlSide->sizeHint().width());
 }
 
+// Each second the charges move on from what the list last read; the shop is not read.
 void frmQuillmere::timMain_Timer() {
     ui->lblTime->setText(QStringLiteral("TIME : ") + timetext::timeOfDayText(timeOfDayNow()));
+    usageModel_->tick();
+}
+
+void frmQuillmere::showRunningTotals() {
+    const RunningCharges::Totals& totals = usageModel_->totals();
+    ui->lblChargesSoFar->setText(settings_.currencyUnit + QLatin1Char(' ') + totals.charge);
 }
 
 void frmQuillmere::LoadUsers() {
@@ -363,6 +379,7 @@ void frmQuillmere::applySettings(const ShopSettings& settings) {
 
 void frmQuillmere::adoptSettings(const ShopSettings& settings) {
     settings_ = settings;
+    usageModel_->setSettings(settings_);
     setWindowTitle(settingsform::deskTitle(settings_.shopName));
     emit settingsChanged(settings_);
 }

@@ -104,6 +104,8 @@ private:
     // Throws StoreError.
     Totals readTotals();
     void showTotals(const Totals& totals);
+    // The charges so far of all running usages, as the list last worked them out.
+    void showRunningTotals();
 
     std::unique_ptr<Ui::frmQuillmere> ui;
     Database& db_;

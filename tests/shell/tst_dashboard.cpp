@@ -122,8 +122,8 @@ class DashboardTest : public WindowTest {
     void figuresInsideThePanel() {
         settle();
         QWidget* panel = find("grpOverview");
-        for (const char* value :
-             {"lblCustomersIn", "lblAllSales", "lblOtherPurchases", "lblTotalIncome"})
+        for (const char* value : {"lblCustomersIn", "lblAllSales", "lblOtherPurchases",
+                                  "lblTotalIncome", "lblChargesSoFar"})
             QVERIFY2(panel->contentsRect().contains(find(value)->geometry()), value);
         QWidget* side = find("pnlSide");
         QVERIFY(desk->rect().contains(QRect(side->mapTo(desk, QPoint(0, 0)), side->size())));
@@ -407,7 +407,7 @@ private slots:
         bold.setBold(true);
         const QFontMetrics metrics(bold);
         const int iconWidth = withIcon ? 32 : 0;
-        QCOMPARE(size.height(), 2 * (2 + 2 + 5) + qMax(2 * metrics.height(), withIcon ? 32 : 0));
+        QCOMPARE(size.height(), 2 * (2 + 2 + 5) + qMax(3 * metrics.height(), withIcon ? 32 : 0));
 
         // Room for the columns as the grid lays them out; the list gives each entry its width.
         QImage image(900, size.height(), QImage::Format_RGB32);
