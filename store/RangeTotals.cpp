@@ -1,0 +1,68 @@
+#include "store/RangeTotals.h"
+
+#include "store/Statement.h"
+
+namespace {
+
+QString dayText(const QDate& day) {
+    return day.toString(Qt::ISODate);
+}
+
+DayTotalsRecord readTotals(const Statement& row) {
+    return DayTotalsRecord{row.text(0), row.integer(1), row.real(2), row.real(3), row.real(4),
+                           row.real(5), row.real(6),    row.real(7), row.real(8)};
+}
+
+const char* column(rangetotals::Field field) {
+    switch (field) {
+    case rangetotals::Field::Cashier:
+        return "Cashier";
+    case rangetotals::Field::ComputerNo:
+        return "ComputerNo";
+    case rangetotals::Field::Package:
+        return "Package";
+    }
+    return "Cashier";
+}
+
+} // namespace
+
+namespace rangetotals {
+
+DayTotalsRecord sum(Database& db, const QDate& from, const QDate& to) {
+    Statement query(db,
+                    "SELECT '', COALESCE(SUM(Customers), 0), COALESCE(SUM(PackageNetCharge), 0),"
+                    " COALESCE(SUM(PackageDiscount), 0), COALESCE(SUM(PackageTotal), 0),"
+                    " COALESCE(SUM(OtherPurchases), 0), COALESCE(SUM(NetTotal), 0),"
+                    " COALESCE(SUM(Discount), 0), COALESCE(SUM(SubTotal), 0)"
+                    " FROM tblStatus WHERE StatusDay >= ? AND StatusDay <= ?");
+    query.bind(1, dayText(from)).bind(2, dayText(to));
+    return query.next() ? readTotals(query) : DayTotalsRecord{};
+}
+
+QList<DayTotalsRecord> byDay(Database& db, const QDate& from, const QDate& to) {
+    Statement query(db, "SELECT StatusDay, Customers, PackageNetCharge, PackageDiscount,"
+                        " PackageTotal, OtherPurchases, NetTotal, Discount, SubTotal"
+                        " FROM tblStatus WHERE StatusDay >= ? AND StatusDay <= ?"
+                        " ORDER BY StatusDay");
+    query.bind(1, dayText(from)).bind(2, dayText(to));
+    QList<DayTotalsRecord> days;
+    while (query.next())
+        days.append(readTotals(query));
+    return days;
+}
+
+QList<Share> byField(Database& db, Field field, const QDate& from, const QDate& to) {
+    const QByteArray name = column(field);
+    const QByteArray sql = "SELECT MIN(" + name + "), COUNT(*), COALESCE(SUM(SubTotal), 0)" +
+                           " FROM tblBills WHERE BillDay >= ? AND BillDay <= ? GROUP BY " + name +
+                           " ORDER BY 3 DESC, 1";
+    Statement query(db, sql.constData());
+    query.bind(1, dayText(from)).bind(2, dayText(to));
+    QList<Share> shares;
+    while (query.next())
+        shares.append({query.text(0), query.integer(1), query.real(2)});
+    return shares;
+}
+
+} // namespace rangetotals

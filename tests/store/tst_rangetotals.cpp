@@ -1,0 +1,126 @@
+// Figures for a range of days, on the days bills and day totals keep: worked out by hand over a
+// month's end, with a bill edited, one deleted and one whose date text is no date.
+#include "billing/TimeText.h"
+#include "store/Bills.h"
+#include "store/DayTotals.h"
+#include "store/RangeTotals.h"
+#include "tests/support/ShopTest.h"
+
+#include <QTest>
+
+namespace {
+
+struct Sale {
+    qint64 billNo;
+    QString date;
+    QString cashier;
+    QString computer;
+    QString package;
+    double subTotal;
+};
+
+QString on(int year, int month, int day) {
+    return timetext::shortDateText(QDate(year, month, day));
+}
+
+QStringList shares(const QList<rangetotals::Share>& found) {
+    QStringList text;
+    for (const rangetotals::Share& share : found)
+        text << QStringLiteral("%1:%2:%3").arg(share.value).arg(share.bills).arg(share.subTotal);
+    return text;
+}
+
+} // namespace
+
+class RangeTotalsTest : public ShopTest {
+    Q_OBJECT
+
+    void addSales() {
+        const QList<Sale> sales = {
+            {1, on(2026, 1, 31), "anne", "PC1", "Gold", 10.5},
+            {2, on(2026, 1, 31), "bob", "PC2", "Silver", 4.25},
+            {3, on(2026, 2, 1), "anne", "PC1", "Silver", 6},
+            {4, on(2026, 2, 1), "anne", "PC2", "Gold", 20},
+            {5, on(2026, 2, 2), "bob", "PC1", "Gold", 1.5},
+            {6, QStringLiteral("someday"), "bob", "PC1", "Gold", 100},
+        };
+        for (const Sale& sale : sales) {
+            BillRecord bill;
+            bill.BillNo = sale.billNo;
+            bill.BillDate = sale.date;
+            bill.Cashier = sale.cashier;
+            bill.ComputerNo = sale.computer;
+            bill.Package = sale.package;
+            bill.SubTotal = bill.Total = sale.subTotal;
+            bills::insert(db(), bill);
+            DayTotalsRecord day;
+            day.StatusDate = sale.date;
+            day.SubTotal = day.NetTotal = day.PackageTotal = sale.subTotal;
+            day.Discount = 0.25;
+            daytotals::addBill(db(), day);
+        }
+    }
+
+private slots:
+    void init() { addSales(); }
+
+    // Day totals keep what each day took, deleted bills included, as the day's report does.
+    void rangeTotalsAddUpTheDays_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<qint64>("customers");
+        QTest::addColumn<double>("subTotal");
+        QTest::newRow("one day") << QDate(2026, 2, 1) << QDate(2026, 2, 1) << qint64(2) << 26.0;
+        QTest::newRow("across the month's end")
+            << QDate(2026, 1, 31) << QDate(2026, 2, 1) << qint64(4) << 40.75;
+        QTest::newRow("a month") << QDate(2026, 2, 1) << QDate(2026, 2, 28) << qint64(3) << 27.5;
+        QTest::newRow("a year without sales")
+            << QDate(2025, 1, 1) << QDate(2025, 12, 31) << qint64(0) << 0.0;
+    }
+    void rangeTotalsAddUpTheDays() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(qint64, customers);
+        QFETCH(double, subTotal);
+        bills::remove(db(), 5);
+        const DayTotalsRecord total = rangetotals::sum(db(), from, to);
+        QCOMPARE(total.Customers, customers);
+        QCOMPARE(total.SubTotal, subTotal);
+        QCOMPARE(total.NetTotal, subTotal);
+        QCOMPARE(total.Discount, 0.25 * double(customers));
+    }
+
+    void eachDayOfTheRangeInOrder() {
+        QStringList days;
+        for (const DayTotalsRecord& day :
+             rangetotals::byDay(db(), QDate(2026, 1, 1), QDate(2026, 12, 31)))
+            days << QStringLiteral("%1:%2:%3")
+                        .arg(day.StatusDate)
+                        .arg(day.Customers)
+                        .arg(day.SubTotal);
+        QCOMPARE(days, QStringList({"2026-01-31:2:14.75", "2026-02-01:2:26", "2026-02-02:1:1.5"}));
+    }
+
+    // Shares are of the bills as they stand: an edit moves a bill, a deleted one is gone.
+    void sharesFollowTheBillsAsTheyStand() {
+        const QDate from(2026, 1, 31);
+        const QDate to(2026, 2, 2);
+        QCOMPARE(shares(rangetotals::byField(db(), rangetotals::Field::Cashier, from, to)),
+                 QStringList({"anne:3:36.5", "bob:2:5.75"}));
+        bills::remove(db(), 5);
+        BillRecord edited = *bills::find(db(), 2);
+        edited.Cashier = QStringLiteral("ANNE");
+        bills::update(db(), edited);
+        QCOMPARE(shares(rangetotals::byField(db(), rangetotals::Field::Cashier, from, to)).size(),
+                 1);
+        QCOMPARE(rangetotals::byField(db(), rangetotals::Field::Cashier, from, to).first().bills,
+                 4);
+        QCOMPARE(shares(rangetotals::byField(db(), rangetotals::Field::Package, from, to)),
+                 QStringList({"Gold:2:30.5", "Silver:2:10.25"}));
+        QCOMPARE(shares(rangetotals::byField(db(), rangetotals::Field::ComputerNo, from, to)),
+                 QStringList({"PC2:2:24.25", "PC1:2:16.5"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(RangeTotalsTest)
+#include "tst_rangetotals.moc"
