@@ -2,6 +2,8 @@
 
 #include "store/Statement.h"
 
+#include "billing/TimeText.h"
+
 namespace {
 
 QString dayText(const QDate& day) {
@@ -63,6 +65,24 @@ QList<Share> byField(Database& db, Field field, const QDate& from, const QDate& 
     while (query.next())
         shares.append({query.text(0), query.integer(1), query.real(2)});
     return shares;
+}
+
+HourShares byHour(Database& db, const QDate& from, const QDate& to) {
+    // Times are texts in the system's form, so they are read here, once per distinct text.
+    Statement query(db, "SELECT BillTime, COUNT(*), COALESCE(SUM(SubTotal), 0) FROM tblBills"
+                        " WHERE BillDay >= ? AND BillDay <= ? GROUP BY BillTime");
+    query.bind(1, dayText(from)).bind(2, dayText(to));
+    HourShares hours;
+    while (query.next()) {
+        const std::optional<QTime> time = timetext::parseTimeOfDay(query.text(0));
+        if (!time) {
+            hours.unread += query.integer(1);
+            continue;
+        }
+        hours.bills[time->hour()] += query.integer(1);
+        hours.subTotal[time->hour()] += query.real(2);
+    }
+    return hours;
 }
 
 } // namespace rangetotals

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <array>
 
 class Database;
 
@@ -29,5 +30,14 @@ struct Share {
 };
 // Largest sub total first; values that compare alike (letter case) are one.
 QList<Share> byField(Database& db, Field field, const QDate& from, const QDate& to);
+
+// The bills of the range by the hour of the day they were saved in: how busy the café is.
+struct HourShares {
+    std::array<qint64, 24> bills{};
+    std::array<double, 24> subTotal{};
+    // Bills whose time text is no time of day.
+    qint64 unread = 0;
+};
+HourShares byHour(Database& db, const QDate& from, const QDate& to);
 
 } // namespace rangetotals

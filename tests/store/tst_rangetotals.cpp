@@ -17,10 +17,15 @@ struct Sale {
     QString computer;
     QString package;
     double subTotal;
+    QString time;
 };
 
 QString on(int year, int month, int day) {
     return timetext::shortDateText(QDate(year, month, day));
+}
+
+QString at(int hour, int minute, int second) {
+    return timetext::timeOfDayText(QTime(hour, minute, second));
 }
 
 QStringList shares(const QList<rangetotals::Share>& found) {
@@ -37,17 +42,18 @@ class RangeTotalsTest : public ShopTest {
 
     void addSales() {
         const QList<Sale> sales = {
-            {1, on(2026, 1, 31), "anne", "PC1", "Gold", 10.5},
-            {2, on(2026, 1, 31), "bob", "PC2", "Silver", 4.25},
-            {3, on(2026, 2, 1), "anne", "PC1", "Silver", 6},
-            {4, on(2026, 2, 1), "anne", "PC2", "Gold", 20},
-            {5, on(2026, 2, 2), "bob", "PC1", "Gold", 1.5},
-            {6, QStringLiteral("someday"), "bob", "PC1", "Gold", 100},
+            {1, on(2026, 1, 31), "anne", "PC1", "Gold", 10.5, at(23, 59, 59)},
+            {2, on(2026, 1, 31), "bob", "PC2", "Silver", 4.25, at(9, 0, 0)},
+            {3, on(2026, 2, 1), "anne", "PC1", "Silver", 6, at(0, 0, 0)},
+            {4, on(2026, 2, 1), "anne", "PC2", "Gold", 20, at(9, 59, 0)},
+            {5, on(2026, 2, 2), "bob", "PC1", "Gold", 1.5, QStringLiteral("lunch")},
+            {6, QStringLiteral("someday"), "bob", "PC1", "Gold", 100, at(9, 30, 0)},
         };
         for (const Sale& sale : sales) {
             BillRecord bill;
             bill.BillNo = sale.billNo;
             bill.BillDate = sale.date;
+            bill.BillTime = sale.time;
             bill.Cashier = sale.cashier;
             bill.ComputerNo = sale.computer;
             bill.Package = sale.package;
@@ -119,6 +125,23 @@ private slots:
                  QStringList({"Gold:2:30.5", "Silver:2:10.25"}));
         QCOMPARE(shares(rangetotals::byField(db(), rangetotals::Field::ComputerNo, from, to)),
                  QStringList({"PC2:2:24.25", "PC1:2:16.5"}));
+    }
+
+    // How busy each hour was: the hour a bill was saved in, midnight and the last second of the
+    // day included; a time that is no time is counted apart.
+    void billsByTheHourOfTheDay() {
+        const rangetotals::HourShares hours =
+            rangetotals::byHour(db(), QDate(2026, 1, 31), QDate(2026, 2, 2));
+        QStringList busy;
+        for (int hour = 0; hour < 24; ++hour) {
+            if (hours.bills[hour] > 0)
+                busy << QStringLiteral("%1:%2:%3")
+                            .arg(hour)
+                            .arg(hours.bills[hour])
+                            .arg(hours.subTotal[hour]);
+        }
+        QCOMPARE(busy, QStringList({"0:1:6", "9:2:24.25", "23:1:10.5"}));
+        QCOMPARE(hours.unread, 1);
     }
 };
 
