@@ -19,6 +19,24 @@ std::optional<DayTotalsRecord> find(Database& db, const QString& statusDate) {
 }
 
 namespace {
+// The bill's seven amounts, in the columns' order, from position `first` on.
+void bindAmounts(Statement& statement, int first, const DayTotalsRecord& bill) {
+    statement.bind(first, bill.PackageNetCharge)
+        .bind(first + 1, bill.PackageDiscount)
+        .bind(first + 2, bill.PackageTotal)
+        .bind(first + 3, bill.OtherPurchases)
+        .bind(first + 4, bill.NetTotal)
+        .bind(first + 5, bill.Discount)
+        .bind(first + 6, bill.SubTotal);
+}
+
+// A new day's row: its date, the amounts, its sortable day.
+void bindNewDay(Statement& statement, const DayTotalsRecord& bill) {
+    statement.bind(1, bill.StatusDate);
+    bindAmounts(statement, 2, bill);
+    statement.bind(9, bills::dayOf(bill.StatusDate));
+}
+
 // On a server two tills may add the day's first bills at once: the row is made or added to in one
 // statement, so neither insert fails on the other's row.
 void addBillOnServer(Database& db, const DayTotalsRecord& bill) {
@@ -35,15 +53,7 @@ void addBillOnServer(Database& db, const DayTotalsRecord& bill) {
             " NetTotal = COALESCE(day.NetTotal, 0) + EXCLUDED.NetTotal,"
             " Discount = COALESCE(day.Discount, 0) + EXCLUDED.Discount,"
             " SubTotal = COALESCE(day.SubTotal, 0) + EXCLUDED.SubTotal");
-    upsert.bind(1, bill.StatusDate)
-        .bind(2, bill.PackageNetCharge)
-        .bind(3, bill.PackageDiscount)
-        .bind(4, bill.PackageTotal)
-        .bind(5, bill.OtherPurchases)
-        .bind(6, bill.NetTotal)
-        .bind(7, bill.Discount)
-        .bind(8, bill.SubTotal)
-        .bind(9, bills::dayOf(bill.StatusDate));
+    bindNewDay(upsert, bill);
     upsert.run();
 }
 } // namespace
@@ -62,29 +72,15 @@ void addBill(Database& db, const DayTotalsRecord& bill) {
                      " OtherPurchases = COALESCE(OtherPurchases, 0) + ?,"
                      " NetTotal = COALESCE(NetTotal, 0) + ?, Discount = COALESCE(Discount, 0) + ?,"
                      " SubTotal = COALESCE(SubTotal, 0) + ? WHERE StatusDate = ?");
-    update.bind(1, bill.PackageNetCharge)
-        .bind(2, bill.PackageDiscount)
-        .bind(3, bill.PackageTotal)
-        .bind(4, bill.OtherPurchases)
-        .bind(5, bill.NetTotal)
-        .bind(6, bill.Discount)
-        .bind(7, bill.SubTotal)
-        .bind(8, bill.StatusDate);
+    bindAmounts(update, 1, bill);
+    update.bind(8, bill.StatusDate);
     update.run();
     if (update.changes() > 0)
         return;
     Statement insert(db, "INSERT INTO tblStatus (StatusDate, Customers, PackageNetCharge,"
                          " PackageDiscount, PackageTotal, OtherPurchases, NetTotal, Discount,"
                          " SubTotal, StatusDay) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.bind(1, bill.StatusDate)
-        .bind(2, bill.PackageNetCharge)
-        .bind(3, bill.PackageDiscount)
-        .bind(4, bill.PackageTotal)
-        .bind(5, bill.OtherPurchases)
-        .bind(6, bill.NetTotal)
-        .bind(7, bill.Discount)
-        .bind(8, bill.SubTotal)
-        .bind(9, bills::dayOf(bill.StatusDate));
+    bindNewDay(insert, bill);
     insert.run();
 }
 
