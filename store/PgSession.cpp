@@ -46,6 +46,10 @@ void PgSession::reconnectIfLost() {
     if (inTransaction_)
         throw StoreError("the connection to the server was lost in the middle of a transaction",
                          StoreError::Cause::ConnectionLost);
+    reopen();
+}
+
+void PgSession::reopen() {
     close();
     connection_ = pgconnect::open(address_);
 }
@@ -100,8 +104,7 @@ PGresult* PgSession::run(const char* sql, const std::vector<QByteArray>& values)
         const bool read = std::string_view(sql).substr(0, 6) == "SELECT";
         if (error.cause() != StoreError::Cause::ConnectionLost || inTransaction_ || !read)
             throw;
-        close();
-        connection_ = pgconnect::open(address_);
+        reopen();
         return runOnce(sql, values);
     }
 }
@@ -141,8 +144,7 @@ void PgSession::begin() {
         // before anything of the transaction was sent: open it again and begin there.
         if (error.cause() != StoreError::Cause::ConnectionLost)
             throw;
-        close();
-        connection_ = pgconnect::open(address_);
+        reopen();
         execute("BEGIN");
     }
     inTransaction_ = true;

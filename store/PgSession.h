@@ -49,6 +49,8 @@ public:
     static std::string numberedPlaceholders(const char* sql);
 
 private:
+    // A new connection in place of the old one; its prepared statements go with the old.
+    void reopen();
     PGresult* runOnce(const char* sql, const std::vector<QByteArray>& values);
     [[noreturn]] void fail(const PGresult* result, const char* what);
     const std::string& preparedName(const char* sql);
