@@ -112,29 +112,21 @@ QString StartUp::databasePath() const {
 }
 
 bool StartUp::Main() {
-    const ServerAddress server = AppConfig::load(programDir_).server;
-    if (server.isSet())
-        return startOnServer(server);
+    const AppConfig config = AppConfig::load(programDir_);
+    if (config.server.isSet())
+        return startOnServer(config.server);
     const shopaccess::Access access = shopaccess::check(databasePath());
     if (access == shopaccess::Access::FileReadOnly ||
         access == shopaccess::Access::FolderReadOnly) {
         stop(shopaccess::readOnlyText(access, databasePath()));
         return false;
     }
-    TillLock::Outcome lockOutcome;
-    lock_ = TillLock::tryTake(databasePath(), lockOutcome);
-    if (lockOutcome == TillLock::Outcome::HeldElsewhere) {
-        MessageBoxes::show(nullptr, Icon::Exclamation,
-                           QStringLiteral("Application is already running!"));
-        AppExit::endProgram();
+    if (!takeTillLock())
         return false;
-    }
 
-    AppConfig config;
     try {
         if (!lock_)
             throw StoreError("cannot create the lock beside the shop file");
-        config = AppConfig::load(programDir_);
         fileState_ = FileState::Checking;
         db_ = std::make_unique<Database>(databasePath(), config.databaseKey);
         // A newer program may have changed what the checks below look for.
@@ -166,6 +158,19 @@ bool StartUp::Main() {
     }
 }
 
+// False, after saying so, when another copy of the till holds the lock: one till per folder. A
+// lock that cannot be made leaves lock_ empty.
+bool StartUp::takeTillLock() {
+    TillLock::Outcome outcome;
+    lock_ = TillLock::tryTake(databasePath(), outcome);
+    if (outcome != TillLock::Outcome::HeldElsewhere)
+        return true;
+    MessageBoxes::show(nullptr, Icon::Exclamation,
+                       QStringLiteral("Application is already running!"));
+    AppExit::endProgram();
+    return false;
+}
+
 // First-run setup while the shop has not been set up, else the splash and the desk.
 // Throws StoreError when the settings cannot be read.
 bool StartUp::showFirstWindow() {
@@ -191,14 +196,8 @@ bool StartUp::showFirstWindow() {
 // second copy of this till from starting in the same folder. The server keeps and checks its own
 // files, so there is no file check, copy or backup here.
 bool StartUp::startOnServer(const ServerAddress& server) {
-    TillLock::Outcome lockOutcome;
-    lock_ = TillLock::tryTake(databasePath(), lockOutcome);
-    if (lockOutcome == TillLock::Outcome::HeldElsewhere) {
-        MessageBoxes::show(nullptr, Icon::Exclamation,
-                           QStringLiteral("Application is already running!"));
-        AppExit::endProgram();
+    if (!takeTillLock())
         return false;
-    }
     try {
         db_ = std::make_unique<Database>(server);
         const int version = migrations::fileVersion(*db_);

@@ -44,6 +44,7 @@ public:
 private:
     // The shop on a PostgreSQL server: no file to lock, check or back up here.
     bool startOnServer(const ServerAddress& server);
+    bool takeTillLock();
     bool showFirstWindow();
     bool showFirstWindow(const QString& key);
     bool refuseNewerFile(int fileVersion);
