@@ -13,9 +13,12 @@ std::optional<DayTotalsRecord> find(Database& db, const QString& statusDate) {
     query.bind(1, statusDate);
     if (!query.next())
         return std::nullopt;
-    return DayTotalsRecord{query.text(0), query.integer(1), query.real(2),
-                           query.real(3), query.real(4),    query.real(5),
-                           query.real(6), query.real(7),    query.real(8)};
+    return read(query);
+}
+
+DayTotalsRecord read(const Statement& row) {
+    return DayTotalsRecord{row.text(0), row.integer(1), row.real(2), row.real(3), row.real(4),
+                           row.real(5), row.real(6),    row.real(7), row.real(8)};
 }
 
 namespace {

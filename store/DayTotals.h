@@ -4,6 +4,7 @@
 #include <optional>
 
 class Database;
+class Statement;
 
 // One day's running totals (tblStatus), keyed by the short-date text.
 struct DayTotalsRecord {
@@ -19,6 +20,8 @@ struct DayTotalsRecord {
 };
 
 namespace daytotals {
+// The row a query stands on, its nine columns in tblStatus's order.
+DayTotalsRecord read(const Statement& row);
 std::optional<DayTotalsRecord> find(Database& db, const QString& statusDate);
 // Adds one bill's amounts to the day's row, making the row with the first bill of the day.
 void addBill(Database& db, const DayTotalsRecord& bill);

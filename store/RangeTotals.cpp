@@ -10,11 +10,6 @@ QString dayText(const QDate& day) {
     return day.toString(Qt::ISODate);
 }
 
-DayTotalsRecord readTotals(const Statement& row) {
-    return DayTotalsRecord{row.text(0), row.integer(1), row.real(2), row.real(3), row.real(4),
-                           row.real(5), row.real(6),    row.real(7), row.real(8)};
-}
-
 const char* column(rangetotals::Field field) {
     switch (field) {
     case rangetotals::Field::Cashier:
@@ -39,7 +34,7 @@ DayTotalsRecord sum(Database& db, const QDate& from, const QDate& to) {
                     " COALESCE(SUM(Discount), 0), COALESCE(SUM(SubTotal), 0)"
                     " FROM tblStatus WHERE StatusDay >= ? AND StatusDay <= ?");
     query.bind(1, dayText(from)).bind(2, dayText(to));
-    return query.next() ? readTotals(query) : DayTotalsRecord{};
+    return query.next() ? daytotals::read(query) : DayTotalsRecord{};
 }
 
 QList<DayTotalsRecord> byDay(Database& db, const QDate& from, const QDate& to) {
@@ -50,7 +45,7 @@ QList<DayTotalsRecord> byDay(Database& db, const QDate& from, const QDate& to) {
     query.bind(1, dayText(from)).bind(2, dayText(to));
     QList<DayTotalsRecord> days;
     while (query.next())
-        days.append(readTotals(query));
+        days.append(daytotals::read(query));
     return days;
 }
 
