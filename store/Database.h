@@ -28,6 +28,9 @@ public:
     ~Database();
 
     Engine engine() const { return server_ ? Engine::Server : Engine::File; }
+    // A second connection to the same shop, for reading on another thread: the file opened
+    // read-only with the same key, or a new session on the same server.
+    std::unique_ptr<Database> openReader() const;
     // The server connection; null for the file.
     PgSession* server() const { return server_.get(); }
     Database(const Database&) = delete;
