@@ -36,8 +36,8 @@ QString describe(const Range& range) {
     if (range.from == range.to)
         return english.toString(range.from, QStringLiteral("d MMMM yyyy"));
     if (range.from.year() != range.to.year())
-        return english.toString(range.from, QStringLiteral("d MMMM yyyy")) +
-               QStringLiteral(" – ") + english.toString(range.to, QStringLiteral("d MMMM yyyy"));
+        return english.toString(range.from, QStringLiteral("d MMMM yyyy")) + QStringLiteral(" – ") +
+               english.toString(range.to, QStringLiteral("d MMMM yyyy"));
     if (range.from.month() != range.to.month())
         return english.toString(range.from, QStringLiteral("d MMMM")) + QStringLiteral(" – ") +
                english.toString(range.to, QStringLiteral("d MMMM yyyy"));

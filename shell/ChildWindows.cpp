@@ -10,6 +10,7 @@
 #include "billing/frmCheckout.h"
 #include "records/frmLog.h"
 #include "records/frmStatus.h"
+#include "reports/frmReports.h"
 #include "shell/frmQuillmere.h"
 #include "store/AppConfig.h"
 #include "store/Clock.h"
@@ -49,6 +50,10 @@ QWidget* computers(Database& db, frmQuillmere& desk) {
 
 QWidget* report(Database& db, frmQuillmere& desk) {
     return new frmStatus(db, desk.shopSettings());
+}
+
+QWidget* reports(Database& db, frmQuillmere& desk) {
+    return new frmReports(db, desk.shopSettings(), today());
 }
 
 QWidget* users(Database& db, frmQuillmere& desk) {

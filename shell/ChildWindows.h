@@ -17,6 +17,8 @@ QWidget* checkout(Database& db, frmQuillmere& desk, const UsageRecord& usage);
 QWidget* packages(Database& db, frmQuillmere& desk);
 QWidget* computers(Database& db, frmQuillmere& desk);
 QWidget* report(Database& db, frmQuillmere& desk);
+// The reports of any range of days, beside the desk.
+QWidget* reports(Database& db, frmQuillmere& desk);
 QWidget* users(Database& db, frmQuillmere& desk);
 QWidget* settings(Database& db, frmQuillmere& desk);
 QWidget* transactionLog(Database& db, frmQuillmere& desk);

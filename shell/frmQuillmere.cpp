@@ -71,6 +71,7 @@ frmQuillmere::frmQuillmere(Database& db, const ShopSettings& settings, const QSt
     connect(ui->cmdViewReport, &QPushButton::clicked, this, &frmQuillmere::cmdViewReport_Click);
     connect(ui->cmdTransactionLog, &QPushButton::clicked, this,
             &frmQuillmere::cmdTransactionLog_Click);
+    connect(ui->cmdReports, &QPushButton::clicked, this, &frmQuillmere::cmdReports_Click);
 
     setWindowTitle(windowTitle() + QStringLiteral(" - [ ") + settings_.shopName +
                    QStringLiteral(" ]"));
@@ -326,6 +327,17 @@ void frmQuillmere::cmdTransactionLog_Click() {
     log_->activateWindow();
 }
 
+// Reports, like the log, stand beside the desk: an owner reads them while the cashier works on.
+void frmQuillmere::cmdReports_Click() {
+    if (!reports_)
+        reports_ = ChildWindows::reports(db_, *this);
+    if (!reports_)
+        return;
+    reports_->show();
+    reports_->raise();
+    reports_->activateWindow();
+}
+
 void frmQuillmere::openChild(QWidget* window) {
     if (!window)
         return;
@@ -398,6 +410,9 @@ void frmQuillmere::lblLogout_Click() {
     ui->lblLogout->setUnderlined(false);
     session_ = Session{};
     closeLog();
+    // The next cashier starts from a fresh window; the reports hold nothing unstored.
+    if (reports_)
+        reports_->close();
     askForLogin();
 }
 

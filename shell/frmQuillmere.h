@@ -77,6 +77,7 @@ private slots:
     void cmdManageComputers_Click();
     void cmdViewReport_Click();
     void cmdTransactionLog_Click();
+    void cmdReports_Click();
     void lblManageUsers_Click();
     void lblSettings_Click();
     void lblBackups_Click();
@@ -115,4 +116,5 @@ private:
     QTimer* timMain;
     UsageListModel* usageModel_;
     QPointer<QWidget> log_;
+    QPointer<QWidget> reports_;
 };

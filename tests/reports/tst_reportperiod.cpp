@@ -58,12 +58,12 @@ private slots:
         QTest::addColumn<QDate>("to");
         QTest::addColumn<QString>("text");
         QTest::newRow("a day") << QDate(2026, 2, 1) << QDate(2026, 2, 1) << "1 February 2026";
-        QTest::newRow("in a month") << QDate(2026, 2, 1) << QDate(2026, 2, 28)
-                                    << "1–28 February 2026";
-        QTest::newRow("across months") << QDate(2026, 1, 30) << QDate(2026, 2, 2)
-                                       << "30 January – 2 February 2026";
-        QTest::newRow("across years") << QDate(2025, 12, 28) << QDate(2026, 1, 3)
-                                      << "28 December 2025 – 3 January 2026";
+        QTest::newRow("in a month")
+            << QDate(2026, 2, 1) << QDate(2026, 2, 28) << "1–28 February 2026";
+        QTest::newRow("across months")
+            << QDate(2026, 1, 30) << QDate(2026, 2, 2) << "30 January – 2 February 2026";
+        QTest::newRow("across years")
+            << QDate(2025, 12, 28) << QDate(2026, 1, 3) << "28 December 2025 – 3 January 2026";
     }
     void describedForTheOwner() {
         QFETCH(QDate, from);

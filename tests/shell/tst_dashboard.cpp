@@ -545,7 +545,7 @@ private slots:
         openDesk();
         QWidget* at = list();
         QStringList order;
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 10; ++i) {
             order.append(at->objectName());
             do
                 at = at->nextInFocusChain();
@@ -553,7 +553,7 @@ private slots:
         }
         QCOMPARE(order, (QStringList{"lisNetUsers", "cmdNew", "cmdCheckout", "cmdCancel",
                                      "cmdManagePackages", "cmdManageComputers", "cmdViewReport",
-                                     "cmdTransactionLog", "lisNetUsers"}));
+                                     "cmdReports", "cmdTransactionLog", "lisNetUsers"}));
     }
 
     void cancelAsksThenFreesTheComputer_data() {
@@ -697,6 +697,8 @@ private slots:
                                   << "frmSettings" << true;
         QTest::newRow("transaction log") << "cmdTransactionLog"
                                          << "frmLog" << false;
+        QTest::newRow("reports") << "cmdReports"
+                                 << "frmReports" << false;
     }
     void windowsOpenBesideTheDesk() {
         QFETCH(QString, trigger);
@@ -830,6 +832,8 @@ private slots:
                                << "frmUsers" << false;
         QTest::newRow("settings") << "lblSettings"
                                   << "frmSettings" << false;
+        QTest::newRow("reports") << "cmdReports"
+                                 << "frmReports" << false;
     }
     void escapeClosesEachWindowAsItsCancelDoes() {
         QFETCH(QString, trigger);

@@ -1,0 +1,158 @@
+#include "reports/ReportCharts.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QHorizontalBarSeries>
+#include <QLocale>
+#include <QMap>
+#include <QPainter>
+#include <QPieSeries>
+#include <QValueAxis>
+
+namespace {
+
+constexpr int kMonthsFromDays = 62;
+constexpr int kPackageSlices = 7;
+constexpr int kMostBars = 12;
+
+QChart* newChart(const QString& title) {
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    return chart;
+}
+
+// Bars over named categories, with a value axis that starts at zero.
+QChart* bars(const QString& title, const QString& setName, const QStringList& categories,
+             const QList<qreal>& values, bool horizontal = false) {
+    QChart* chart = newChart(title);
+    auto* set = new QBarSet(setName);
+    set->append(values);
+    QAbstractBarSeries* series =
+        horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries) : new QBarSeries;
+    series->append(set);
+    chart->addSeries(series);
+    auto* names = new QBarCategoryAxis;
+    names->append(categories);
+    auto* amounts = new QValueAxis;
+    amounts->setMin(0);
+    amounts->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(names, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(amounts, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(names);
+    series->attachAxis(amounts);
+    amounts->applyNiceNumbers();
+    amounts->setMin(0);
+    return chart;
+}
+
+QChart* shareBars(const QString& title, const QList<rangetotals::Share>& shares) {
+    QStringList names;
+    QList<qreal> values;
+    // Largest at the top: a horizontal series draws its first category at the bottom.
+    for (qsizetype i = std::min<qsizetype>(shares.size(), kMostBars) - 1; i >= 0; --i) {
+        names << (shares[i].value.isEmpty() ? QStringLiteral("(none)") : shares[i].value);
+        values << shares[i].subTotal;
+    }
+    return bars(title, QStringLiteral("Sub Total"), names, values, true);
+}
+
+} // namespace
+
+namespace reportcharts {
+
+QChart* income(const RangeReport& report) {
+    const QLocale english(QLocale::English);
+    QStringList days;
+    QList<qreal> values;
+    if (report.from.daysTo(report.to) < kMonthsFromDays) {
+        for (const DayTotalsRecord& day : report.days) {
+            const QDate date = QDate::fromString(day.StatusDate, Qt::ISODate);
+            days << english.toString(date, QStringLiteral("d MMM"));
+            values << day.SubTotal;
+        }
+        return bars(QStringLiteral("Income per day"), QStringLiteral("Sub Total"), days, values);
+    }
+    QMap<QString, qreal> months;
+    for (const DayTotalsRecord& day : report.days)
+        months[day.StatusDate.left(7)] += day.SubTotal;
+    for (auto month = months.cbegin(); month != months.cend(); ++month) {
+        const QDate first = QDate::fromString(month.key() + QStringLiteral("-01"), Qt::ISODate);
+        days << english.toString(first, QStringLiteral("MMM yyyy"));
+        values << month.value();
+    }
+    return bars(QStringLiteral("Income per month"), QStringLiteral("Sub Total"), days, values);
+}
+
+QChart* packageShare(const RangeReport& report) {
+    QChart* chart = newChart(QStringLiteral("Share by package"));
+    auto* pie = new QPieSeries;
+    qreal other = 0;
+    for (qsizetype i = 0; i < report.packages.size(); ++i) {
+        const rangetotals::Share& share = report.packages[i];
+        if (share.subTotal <= 0)
+            continue;
+        if (i < kPackageSlices)
+            pie->append(share.value.isEmpty() ? QStringLiteral("(none)") : share.value,
+                        share.subTotal);
+        else
+            other += share.subTotal;
+    }
+    if (other > 0)
+        pie->append(QStringLiteral("Other"), other);
+    for (QPieSlice* slice : pie->slices()) {
+        slice->setLabel(
+            QStringLiteral("%1 %2%")
+                .arg(slice->label())
+                .arg(QLocale(QLocale::English).toString(slice->percentage() * 100, 'f', 1)));
+        slice->setLabelVisible(true);
+    }
+    chart->addSeries(pie);
+    return chart;
+}
+
+QChart* usageByHour(const RangeReport& report) {
+    QStringList hours;
+    QList<qreal> bills;
+    for (int hour = 0; hour < 24; ++hour) {
+        hours << QString::number(hour);
+        bills << qreal(report.hours.bills[hour]);
+    }
+    QChart* chart =
+        bars(QStringLiteral("Bills by hour of the day"), QStringLiteral("Bills"), hours, bills);
+    // Twenty-four labels fit under the bars only small.
+    QFont small = chart->axes(Qt::Horizontal).first()->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.75);
+    chart->axes(Qt::Horizontal).first()->setLabelsFont(small);
+    return chart;
+}
+
+QChart* cashierIncome(const RangeReport& report) {
+    return shareBars(QStringLiteral("Sub total by cashier"), report.cashiers);
+}
+
+QChart* computerIncome(const RangeReport& report) {
+    return shareBars(QStringLiteral("Sub total by computer"), report.computers);
+}
+
+QImage render(QChart* chart, const QSize& size) {
+    // A scene of its own: the chart is laid out without a window being shown.
+    QGraphicsScene scene;
+    scene.addItem(chart);
+    chart->setGeometry(QRectF(QPointF(0, 0), size));
+    if (QGraphicsLayout* layout = chart->layout())
+        layout->activate();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    return image;
+}
+
+} // namespace reportcharts

@@ -1,0 +1,210 @@
+// The Reports window over a small shop: the range picked, the figures read off the window
+// thread, the newest answer shown, the tables and charts filled, Escape closing it.
+#include "billing/TimeText.h"
+#include "reports/ReportCharts.h"
+#include "reports/frmReports.h"
+#include "store/Bills.h"
+#include "store/DayTotals.h"
+#include "tests/support/WindowTest.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const QDate kToday(2026, 3, 10);
+
+void sell(Database& db, qint64 billNo, const QDate& day, const QString& cashier,
+          const QString& package, double subTotal, const QTime& time) {
+    BillRecord bill;
+    bill.BillNo = billNo;
+    bill.BillDate = timetext::shortDateText(day);
+    bill.BillTime = timetext::timeOfDayText(time);
+    bill.Cashier = cashier;
+    bill.ComputerNo = QStringLiteral("PC%1").arg(billNo % 2 + 1);
+    bill.Package = package;
+    bill.SubTotal = bill.Total = subTotal;
+    bills::insert(db, bill);
+    DayTotalsRecord totals;
+    totals.StatusDate = bill.BillDate;
+    totals.Customers = 1;
+    totals.SubTotal = totals.NetTotal = totals.PackageTotal = subTotal;
+    daytotals::addBill(db, totals);
+}
+
+QStringList column(QAbstractItemModel* model, int column) {
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+// Share of pixels that are not the background's colour.
+double inkedShare(const QImage& image) {
+    const QRgb background = image.pixel(0, 0);
+    qint64 inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixel(x, y) != background;
+    return double(inked) / (double(image.width()) * image.height());
+}
+
+} // namespace
+
+class ReportsWindowTest : public WindowTest {
+    Q_OBJECT
+
+    QPointer<frmReports> window;
+
+    void open() {
+        ShopSettings settings;
+        settings.currencyUnit = QStringLiteral("Rs");
+        window = new frmReports(db(), settings, kToday);
+        window->show();
+        QVERIFY(QTest::qWaitFor([&] { return window->isCurrent(); }, 5000));
+    }
+
+    void pick(int period) {
+        child<QComboBox>(window, "cboPeriod")->setCurrentIndex(period);
+        QVERIFY(QTest::qWaitFor([&] { return window->isCurrent(); }, 5000));
+    }
+
+    QString label(const char* name) { return child<QLabel>(window, name)->text(); }
+
+private slots:
+    void init() {
+        // February's last day, a day of March, and one bill last year.
+        sell(db(), 1, QDate(2026, 2, 28), "anne", "Gold", 12.5, QTime(23, 30));
+        sell(db(), 2, QDate(2026, 3, 1), "bob", "Silver", 4, QTime(0, 15));
+        sell(db(), 3, QDate(2026, 3, 1), "anne", "Gold", 7.25, QTime(9, 5));
+        sell(db(), 4, QDate(2025, 7, 4), "anne", "Silver", 100, QTime(14, 0));
+    }
+
+    void opensOnThisMonth() {
+        open();
+        QCOMPARE(label("lblRange"), QStringLiteral("1–31 March 2026"));
+        QCOMPARE(label("lblCustomers"), QStringLiteral("2"));
+        QCOMPARE(label("lblSubTotal"), QStringLiteral("Rs 11.25"));
+        auto* days = child<QTableView>(window, "tblDays")->model();
+        QCOMPARE(column(days, 0), QStringList({"2026-03-01"}));
+        auto* hours = child<QTableView>(window, "tblHours")->model();
+        QCOMPARE(hours->rowCount(), 24);
+        QCOMPARE(hours->index(0, 1).data().toString(), QStringLiteral("1"));
+        QCOMPARE(hours->index(9, 2).data().toString(), QStringLiteral("7.25"));
+    }
+
+    void eachPeriodShowsItsRange_data() {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<QDate>("picked");
+        QTest::addColumn<QDate>("pickedTo");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<QString>("customers");
+        QTest::addColumn<QString>("subTotal");
+        QTest::addColumn<QStringList>("packages");
+        QTest::newRow("last month") << 3 << QDate() << QDate() << "1–28 February 2026"
+                                    << "1"
+                                    << "Rs 12.5" << QStringList({"Gold"});
+        QTest::newRow("across the month's end and midnight")
+            << 5 << QDate(2026, 3, 1) << QDate(2026, 2, 28) << "28 February – 1 March 2026"
+            << "3"
+            << "Rs 23.75" << QStringList({"Gold", "Silver"});
+        QTest::newRow("last year") << 4 << QDate(2025, 1, 1) << QDate()
+                                   << "1 January – 31 "
+                                      "December 2025"
+                                   << "1"
+                                   << "Rs 100" << QStringList({"Silver"});
+        QTest::newRow("a day without bills") << 0 << QDate(2026, 3, 2) << QDate() << "2 March 2026"
+                                             << "0"
+                                             << "Rs 0" << QStringList();
+    }
+    void eachPeriodShowsItsRange() {
+        QFETCH(int, period);
+        QFETCH(QDate, picked);
+        QFETCH(QDate, pickedTo);
+        QFETCH(QString, range);
+        QFETCH(QString, customers);
+        QFETCH(QString, subTotal);
+        QFETCH(QStringList, packages);
+        open();
+        if (picked.isValid())
+            child<QDateEdit>(window, "dtpFrom")->setDate(picked);
+        if (pickedTo.isValid())
+            child<QDateEdit>(window, "dtpTo")->setDate(pickedTo);
+        pick(period);
+        QCOMPARE(label("lblRange"), range);
+        QCOMPARE(label("lblCustomers"), customers);
+        QCOMPARE(label("lblSubTotal"), subTotal);
+        QCOMPARE(column(child<QTableView>(window, "tblPackages")->model(), 0), packages);
+        QCOMPARE(child<QChartView>(window, "chtPackages")->chart()->series().size(), 1);
+    }
+
+    // Periods picked one after another faster than the figures come: only the last is shown,
+    // and the window never waited for any of them.
+    void onlyTheNewestAnswerIsShown() {
+        open();
+        QSignalSpy shown(window.data(), &frmReports::reportShown);
+        auto* period = child<QComboBox>(window, "cboPeriod");
+        QElapsedTimer picking;
+        picking.start();
+        for (int kind : {3, 2, 4, 3})
+            period->setCurrentIndex(kind);
+        QVERIFY2(picking.elapsed() < 16, "picking a period waited on the store");
+        QVERIFY(QTest::qWaitFor([&] { return window->isCurrent(); }, 5000));
+        QTest::qWait(100);
+        QCOMPARE(label("lblRange"), QStringLiteral("1–28 February 2026"));
+        QCOMPARE(label("lblCustomers"), QStringLiteral("1"));
+        QVERIFY(shown.size() <= 2);
+    }
+
+    void chartsAreDrawn_data() {
+        QTest::addColumn<int>("period");
+        QTest::newRow("a month, per day") << 2;
+        QTest::newRow("a year, per month") << 4;
+    }
+    void chartsAreDrawn() {
+        QFETCH(int, period);
+        open();
+        pick(period);
+        for (const char* name :
+             {"chtDays", "chtCashiers", "chtComputers", "chtPackages", "chtHours"}) {
+            QChartView* view = child<QChartView>(window, name);
+            QVERIFY2(!view->chart()->series().isEmpty(), name);
+        }
+        RangeReport report;
+        report.from = QDate(2026, 2, 28);
+        report.to = QDate(2026, 3, 1);
+        report.packages = {{"Gold", 2, 19.75}, {"Silver", 1, 4}};
+        report.hours.bills[9] = 3;
+        for (QChart* chart :
+             {reportcharts::packageShare(report), reportcharts::usageByHour(report)}) {
+            const QImage image = reportcharts::render(chart, QSize(400, 300));
+            QCOMPARE(image.size(), QSize(400, 300));
+            QVERIFY2(inkedShare(image) > 0.02, "the chart came out blank");
+        }
+        RangeReport empty;
+        const QImage blank =
+            reportcharts::render(reportcharts::packageShare(empty), QSize(400, 300));
+        QVERIFY(inkedShare(blank) < inkedShare(reportcharts::render(
+                                        reportcharts::packageShare(report), QSize(400, 300))));
+    }
+
+    void escapeCloses() {
+        open();
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return window.isNull(); }, 2000));
+    }
+};
+
+QTEST_MAIN(ReportsWindowTest)
+#include "tst_reportswindow.moc"
