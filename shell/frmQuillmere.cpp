@@ -316,26 +316,24 @@ void frmQuillmere::lblBackups_Click() {
     openChild(ChildWindows::backups(db_, *this));
 }
 
-// The log stands beside the desk, which stays usable; a second click brings the open one back.
 void frmQuillmere::cmdTransactionLog_Click() {
-    if (!log_)
-        log_ = ChildWindows::transactionLog(db_, *this);
-    if (!log_)
-        return;
-    log_->show();
-    log_->raise();
-    log_->activateWindow();
+    showBeside(log_, [this] { return ChildWindows::transactionLog(db_, *this); });
 }
 
-// Reports, like the log, stand beside the desk: an owner reads them while the cashier works on.
+// Reports, like the log, let an owner read while the cashier works on.
 void frmQuillmere::cmdReports_Click() {
-    if (!reports_)
-        reports_ = ChildWindows::reports(db_, *this);
-    if (!reports_)
+    showBeside(reports_, [this] { return ChildWindows::reports(db_, *this); });
+}
+
+// A window beside the desk, which stays usable; a second click brings the open one back.
+void frmQuillmere::showBeside(QPointer<QWidget>& window, const std::function<QWidget*()>& open) {
+    if (!window)
+        window = open();
+    if (!window)
         return;
-    reports_->show();
-    reports_->raise();
-    reports_->activateWindow();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void frmQuillmere::openChild(QWidget* window) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -78,6 +79,7 @@ private slots:
     void cmdViewReport_Click();
     void cmdTransactionLog_Click();
     void cmdReports_Click();
+    void showBeside(QPointer<QWidget>& window, const std::function<QWidget*()>& open);
     void lblManageUsers_Click();
     void lblSettings_Click();
     void lblBackups_Click();
