@@ -18,6 +18,8 @@ namespace {
 constexpr int kMonthsFromDays = 62;
 constexpr int kPackageSlices = 7;
 constexpr int kMostBars = 12;
+// More day labels than this stand on end to fit under their bars.
+constexpr int kUprightLabels = 12;
 
 QChart* newChart(const QString& title) {
     auto* chart = new QChart;
@@ -71,12 +73,22 @@ QChart* income(const RangeReport& report) {
     QStringList days;
     QList<qreal> values;
     if (report.from.daysTo(report.to) < kMonthsFromDays) {
+        // Day numbers alone under a single month's bars; the month named in the title.
+        const bool oneMonth = report.from.year() == report.to.year() &&
+                              report.from.month() == report.to.month();
         for (const DayTotalsRecord& day : report.days) {
             const QDate date = QDate::fromString(day.StatusDate, Qt::ISODate);
-            days << english.toString(date, QStringLiteral("d MMM"));
+            days << english.toString(date, oneMonth ? QStringLiteral("d") : QStringLiteral("d/M"));
             values << day.SubTotal;
         }
-        return bars(QStringLiteral("Income per day"), QStringLiteral("Sub Total"), days, values);
+        const QString title =
+            oneMonth ? QStringLiteral("Income per day, ") +
+                           english.toString(report.from, QStringLiteral("MMMM yyyy"))
+                     : QStringLiteral("Income per day");
+        QChart* chart = bars(title, QStringLiteral("Sub Total"), days, values);
+        if (!oneMonth && days.size() > kUprightLabels)
+            chart->axes(Qt::Horizontal).first()->setLabelsAngle(-90);
+        return chart;
     }
     QMap<QString, qreal> months;
     for (const DayTotalsRecord& day : report.days)

@@ -35,6 +35,7 @@ frmReports::frmReports(Database& db, const ShopSettings& settings, const QDate& 
         sorted->setSortRole(Qt::UserRole);
         view->setModel(sorted);
         view->verticalHeader()->hide();
+        view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
         view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         tables_.append(model);
     }
@@ -43,7 +44,7 @@ frmReports::frmReports(Database& db, const ShopSettings& settings, const QDate& 
         chart->setRenderHint(QPainter::Antialiasing);
     for (QSplitter* splitter :
          {ui->splDays, ui->splCashiers, ui->splComputers, ui->splPackages, ui->splHours})
-        splitter->setSizes({380, 420});
+        splitter->setSizes({1, 1});
 
     ui->dtpFrom->setDate(today_);
     ui->dtpTo->setDate(today_);
