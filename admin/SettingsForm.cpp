@@ -7,6 +7,8 @@
 #include "store/StoreError.h"
 #include "store/Transaction.h"
 
+#include <algorithm>
+
 namespace settingsform {
 
 namespace {
@@ -35,6 +37,8 @@ SettingsForm fromRecord(const SettingsRecord& record) {
         if (record.RoundPrice == places)
             form.roundPlaces = places;
     }
+    form.markAfterMinutes =
+        static_cast<int>(std::clamp<qint64>(record.MarkAfterMinutes, 0, kMaxMarkAfterMinutes));
     return form;
 }
 
@@ -86,6 +90,7 @@ std::optional<ShopSettings> save(Database& db, const SettingsForm& form) {
     record->PrintTP = form.printTP ? 1 : 0;
     if (form.roundPlaces >= 0)
         record->RoundPrice = form.roundPlaces;
+    record->MarkAfterMinutes = form.markAfterMinutes;
     const std::optional<ShopSettings> saved = shopsettings::from(*record);
     if (!saved)
         throw StoreError("the settings would not fit the program's numbers");

@@ -24,13 +24,18 @@ struct SettingsForm {
     // A header line without text cannot be printed; its check box is switched off for good.
     bool printAddressEnabled = true;
     bool printTPEnabled = true;
-    int roundPlaces = -1; // 0 to 3; -1 when no option is selected
+    int roundPlaces = -1;     // 0 to 3; -1 when no option is selected
+    int markAfterMinutes = 0; // 0 to kMaxMarkAfterMinutes; 0 marks no usage
 };
 
 namespace settingsform {
 
+// A day: a limit beyond it would mark nothing a café sees.
+constexpr int kMaxMarkAfterMinutes = 24 * 60;
+
 enum class Check { Valid, InvalidShopName, InvalidCurrencyUnit, InvalidDiscount };
 
+// A stored marking limit outside what the window takes shows as the nearest it takes.
 SettingsForm fromRecord(const SettingsRecord& record);
 
 // Checks in the window's order and fills the defaults of empty optional fields on the way

@@ -21,6 +21,7 @@ frmSettings::frmSettings(Database& db, QString programDir)
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmSettings::cmdCancel_Click);
     connect(ui->cmdHelp, &QPushButton::clicked, this, &frmSettings::cmdHelp_Click);
     connect(ui->cmdAbout, &QPushButton::clicked, this, &frmSettings::cmdAbout_Click);
+    ui->spnMarkAfterMinutes->setRange(0, settingsform::kMaxMarkAfterMinutes);
     WindowKeys::install(this, ui->cmdCancel).enter(ui->cmdSave, {ui->tabSettings});
 
     std::optional<SettingsRecord> record;
@@ -66,6 +67,7 @@ SettingsForm frmSettings::readForm() const {
         if (options[places]->isChecked())
             form.roundPlaces = places;
     }
+    form.markAfterMinutes = ui->spnMarkAfterMinutes->value();
     return form;
 }
 
@@ -89,6 +91,7 @@ void frmSettings::showForm(const SettingsForm& form) {
     QRadioButton* options[] = {ui->opt0, ui->opt1, ui->opt2, ui->opt3};
     if (form.roundPlaces >= 0 && form.roundPlaces <= 3)
         options[form.roundPlaces]->setChecked(true);
+    ui->spnMarkAfterMinutes->setValue(form.markAfterMinutes);
 }
 
 void frmSettings::focusField(QWidget* field) {

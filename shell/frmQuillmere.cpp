@@ -27,12 +27,6 @@
 #include <QDir>
 #include <QScrollBar>
 
-namespace {
-// Usages running longer than this many minutes show their usage time marked; 0 marks none. Off
-// until the shop keeps the limit among its settings.
-constexpr int kMarkUsagesLongerThanMinutes = 0;
-} // namespace
-
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
@@ -50,7 +44,7 @@ frmQuillmere::frmQuillmere(Database& db, const ShopSettings& settings, const QSt
     fixSidePanelWidth();
 
     usageModel_->setSettings(settings_);
-    usageModel_->setMarkAfterMinutes(kMarkUsagesLongerThanMinutes);
+    usageModel_->setMarkAfterMinutes(settings_.markAfterMinutes);
     connect(usageModel_, &UsageListModel::totalsChanged, this, &frmQuillmere::showRunningTotals);
     ui->lisNetUsers->setModel(usageModel_);
     ui->lisNetUsers->setItemDelegate(new UsageDelegate(ui->lisNetUsers));
@@ -390,6 +384,7 @@ void frmQuillmere::applySettings(const ShopSettings& settings) {
 void frmQuillmere::adoptSettings(const ShopSettings& settings) {
     settings_ = settings;
     usageModel_->setSettings(settings_);
+    usageModel_->setMarkAfterMinutes(settings_.markAfterMinutes);
     setWindowTitle(settingsform::deskTitle(settings_.shopName));
     emit settingsChanged(settings_);
 }

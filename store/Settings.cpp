@@ -7,7 +7,7 @@ namespace settings {
 std::optional<SettingsRecord> load(Database& db) {
     Statement query(db, "SELECT Shopname, TP, Address1, Address2, CurrencyUnit, RoundPrice,"
                         " Discount, Firsttime, BillFooter1, BillFooter2, PrintShopName,"
-                        " PrintAddress, PrintTP FROM tblSettings WHERE ID = '1'");
+                        " PrintAddress, PrintTP, MarkAfterMinutes FROM tblSettings WHERE ID = '1'");
     if (!query.next())
         return std::nullopt;
     SettingsRecord record;
@@ -24,6 +24,7 @@ std::optional<SettingsRecord> load(Database& db) {
     record.PrintShopName = static_cast<int>(query.integer(10));
     record.PrintAddress = static_cast<int>(query.integer(11));
     record.PrintTP = static_cast<int>(query.integer(12));
+    record.MarkAfterMinutes = query.integer(13);
     return record;
 }
 
@@ -31,7 +32,7 @@ bool save(Database& db, const SettingsRecord& record) {
     Statement update(db, "UPDATE tblSettings SET Shopname = ?, TP = ?, Address1 = ?, Address2 = ?,"
                          " CurrencyUnit = ?, RoundPrice = ?, Discount = ?, Firsttime = ?,"
                          " BillFooter1 = ?, BillFooter2 = ?, PrintShopName = ?, PrintAddress = ?,"
-                         " PrintTP = ? WHERE ID = '1'");
+                         " PrintTP = ?, MarkAfterMinutes = ? WHERE ID = '1'");
     update.bind(1, record.Shopname)
         .bind(2, record.TP)
         .bind(3, record.Address1)
@@ -44,7 +45,8 @@ bool save(Database& db, const SettingsRecord& record) {
         .bind(10, record.BillFooter2)
         .bind(11, qint64(record.PrintShopName))
         .bind(12, qint64(record.PrintAddress))
-        .bind(13, qint64(record.PrintTP));
+        .bind(13, qint64(record.PrintTP))
+        .bind(14, record.MarkAfterMinutes);
     update.run();
     return update.changes() > 0;
 }

@@ -20,6 +20,8 @@ struct SettingsRecord {
     int PrintShopName = 1;
     int PrintAddress = 1;
     int PrintTP = 1;
+    // The desk marks usages running longer than this many minutes; 0 marks none.
+    qint64 MarkAfterMinutes = 0;
 };
 
 namespace settings {

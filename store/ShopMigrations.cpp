@@ -101,6 +101,15 @@ void billDays(Database& db) {
     db.execute("CREATE INDEX idxStatusDay ON tblStatus (StatusDay)");
 }
 
+// Version 6, on the file and on a server alike: the desk marks a usage running longer than the
+// shop's number of minutes; 0, which every shop starts with, marks none.
+void usageMarking(Database& db) {
+    db.execute(
+        db.engine() == Database::Engine::Server
+            ? "ALTER TABLE tblSettings ADD COLUMN MarkAfterMinutes bigint DEFAULT 0 NOT NULL"
+            : "ALTER TABLE tblSettings ADD COLUMN MarkAfterMinutes INTEGER DEFAULT 0 NOT NULL");
+}
+
 } // namespace
 
 namespace migrations {
@@ -108,7 +117,7 @@ namespace migrations {
 const std::vector<Step>& shopSteps() {
     static const std::vector<Step> steps = {
         {1, packageAmountsAsText}, {2, billTallies}, {3, billAuditTrail},
-        {4, loginAttempts},        {5, billDays},
+        {4, loginAttempts},        {5, billDays},    {6, usageMarking},
     };
     return steps;
 }

@@ -3,6 +3,7 @@
 #include "billing/Amounts.h"
 #include "store/Settings.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace shopsettings {
@@ -26,6 +27,8 @@ std::optional<ShopSettings> from(const SettingsRecord& record) {
     settings.printShopName = record.PrintShopName == 1;
     settings.printAddress = record.PrintAddress == 1;
     settings.printTP = record.PrintTP == 1;
+    settings.markAfterMinutes = static_cast<int>(
+        std::clamp<qint64>(record.MarkAfterMinutes, 0, std::numeric_limits<int>::max()));
     return settings;
 }
 

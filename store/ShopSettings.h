@@ -22,6 +22,8 @@ struct ShopSettings {
     bool printShopName = true;
     bool printAddress = true;
     bool printTP = true;
+    // The desk marks usages running longer than this many minutes; 0 marks none.
+    int markAfterMinutes = 0;
 
     bool operator==(const ShopSettings&) const = default;
 };
@@ -29,6 +31,7 @@ struct ShopSettings {
 namespace shopsettings {
 // The record's settings; nullopt when its rounding does not fit 32 bits or its discount 16 bits.
 // The rounding is the stored number rounded half to even, the discount the leading number of
-// its text rounded the same way (text that does not start with a number gives 0).
+// its text rounded the same way (text that does not start with a number gives 0). A negative
+// marking limit marks none, as 0 does; one beyond 32 bits is cut to the largest that fits.
 std::optional<ShopSettings> from(const SettingsRecord& record);
 } // namespace shopsettings

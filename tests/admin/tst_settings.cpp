@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -51,6 +52,7 @@ SettingsRecord storedShop() {
     r.PrintShopName = 1;
     r.PrintAddress = 0;
     r.PrintTP = 1;
+    r.MarkAfterMinutes = 30;
     return r;
 }
 
@@ -93,6 +95,7 @@ class SettingsTest : public WindowTest {
         }
         return selected;
     }
+    QSpinBox* markLimit() { return child<QSpinBox>(window, "spnMarkAfterMinutes"); }
     QString focused() const {
         return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     }
@@ -247,6 +250,8 @@ private slots:
         QVERIFY(!box("chkAddress")->isChecked());
         QVERIFY(box("chkTP")->isChecked());
         QCOMPARE(selectedPlaces(), 2);
+        QCOMPARE(markLimit()->value(), 30);
+        QCOMPARE(markLimit()->minimum(), 0);
     }
 
     void roundingOutsideTheOptions_data() {
@@ -390,6 +395,67 @@ private slots:
         QCOMPARE(stored().Shopname, QStringLiteral("Other"));
         QCOMPARE(stored().CurrencyUnit, QStringLiteral("EUR"));
         QCOMPARE(desk->windowTitle(), QStringLiteral("Other") + kProEdition);
+    }
+
+    // The marking limit is typed as whole minutes up to a day; Enter in it saves as Save does,
+    // Escape leaves the stored limit, and the desk runs on what was saved.
+    void markingLimit_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<qint64>("saved");
+        QTest::newRow("ninety minutes") << "90" << int(Qt::Key_Return) << 90 << qint64(90);
+        QTest::newRow("0: never") << "0" << int(Qt::Key_Enter) << 0 << qint64(0);
+        QTest::newRow("a whole day") << "1440" << int(Qt::Key_Return) << 1440 << qint64(1440);
+        QTest::newRow("no digit beyond a day")
+            << "14400" << int(Qt::Key_Return) << 1440 << qint64(1440);
+        QTest::newRow("no minus sign") << "-5" << int(Qt::Key_Return) << 5 << qint64(5);
+        QTest::newRow("no letters") << "1h" << int(Qt::Key_Return) << 1 << qint64(1);
+        QTest::newRow("Escape") << "90" << int(Qt::Key_Escape) << 90 << qint64(30);
+    }
+    void markingLimit() {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(int, shown);
+        QFETCH(qint64, saved);
+        open();
+        child<QTabWidget>(window, "tabSettings")->setCurrentWidget(markLimit()->parentWidget());
+        markLimit()->setFocus();
+        markLimit()->selectAll();
+        QTest::keyClicks(markLimit(), typed);
+        QCOMPARE(markLimit()->value(), shown);
+        QPointer<QWidget> closing = window;
+        ScriptedMessageBoxes boxes;
+        pressKey(window, Qt::Key(key));
+        QVERIFY(closedAndDeleted(closing));
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(stored().MarkAfterMinutes, saved);
+        QCOMPARE(stored().Shopname, QStringLiteral("Corner Cafe"));
+        QCOMPARE(desk->shopSettings().markAfterMinutes, int(saved));
+    }
+
+    // A limit the window cannot take, stored by hand: the desk runs on it (a negative one marks
+    // none), the window shows the nearest it takes.
+    void storedMarkingLimitOutsideTheRange_data() {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<int>("running");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("negative") << qint64(-5) << 0 << 0;
+        QTest::newRow("beyond a day") << qint64(5000) << 5000 << 1440;
+        QTest::newRow("beyond 32 bits") << (qint64(1) << 33) << 2147483647 << 1440;
+    }
+    void storedMarkingLimitOutsideTheRange() {
+        QFETCH(qint64, stored);
+        QFETCH(int, running);
+        QFETCH(int, shown);
+        SettingsRecord record = storedShop();
+        record.MarkAfterMinutes = stored;
+        store(record);
+        QCOMPARE(shopsettings::from(record)->markAfterMinutes, running);
+        open();
+        QCOMPARE(markLimit()->value(), shown);
+        click("cmdSave");
+        QCOMPARE(this->stored().MarkAfterMinutes, qint64(shown));
     }
 
     void emptyHeaderLinesSwitchTheirBoxesOffForGood_data() {

@@ -3,6 +3,8 @@
 #include "shell/frmQuillmere.h"
 #include "store/Database.h"
 #include "store/Packages.h"
+#include "store/Settings.h"
+#include "store/ShopSettings.h"
 #include "store/Sqlite.h"
 #include "store/Usages.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -90,6 +92,7 @@ class DeskChargesTest : public WindowTest {
     QListView* list() { return child<QListView>(desk, "lisNetUsers"); }
     UsageListModel* model() { return qobject_cast<UsageListModel*>(list()->model()); }
     QString shown(int row, int role) { return model()->index(row).data(role).toString(); }
+    bool marked(int row) { return model()->index(row).data(UsageListModel::MarkedRole).toBool(); }
     QString chargesSoFar() { return child<FittingLabel>(desk, "lblChargesSoFar")->text(); }
     // The checkout window of the usage in `row`, opened from the desk.
     QWidget* checkOut(int row) {
@@ -202,16 +205,30 @@ private slots:
         QVERIFY(shown(0, UsageListModel::ChargeTextRole).endsWith(QStringLiteral("EUR 20")));
     }
 
-    // A usage running longer than the limit shows its usage time in red; the others do not.
+    // A usage running longer than the shop's limit shows its usage time in red; the others do
+    // not. The two usages have run 35 and 95 minutes.
+    void longUsageMarked_data() {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("shortMarked");
+        QTest::addColumn<bool>("longMarked");
+        QTest::newRow("an hour") << 60 << false << true;
+        QTest::newRow("below both") << 30 << true << true;
+        QTest::newRow("the long one's own minutes") << 95 << false << false;
+        QTest::newRow("a minute less") << 94 << false << true;
+        QTest::newRow("0 marks none") << 0 << false << false;
+    }
     void longUsageMarked() {
+        QFETCH(int, limit);
+        QFETCH(bool, shortMarked);
+        QFETCH(bool, longMarked);
         FixedClock clock(kAfternoon);
         addPackage(1, QStringLiteral("Hour"), QStringLiteral("60"));
-        addUsage(1, QStringLiteral("Hour"), QStringLiteral("1:30:00 PM"));  // 35 minutes
-        addUsage(2, QStringLiteral("Hour"), QStringLiteral("12:30:00 PM")); // 95 minutes
+        addUsage(1, QStringLiteral("Hour"), QStringLiteral("1:30:00 PM"));
+        addUsage(2, QStringLiteral("Hour"), QStringLiteral("12:30:00 PM"));
+        settings.markAfterMinutes = limit;
         openDesk();
-        model()->setMarkAfterMinutes(60);
-        QVERIFY(!model()->index(0).data(UsageListModel::MarkedRole).toBool());
-        QVERIFY(model()->index(1).data(UsageListModel::MarkedRole).toBool());
+        QCOMPARE(marked(0), shortMarked);
+        QCOMPARE(marked(1), longMarked);
 
         const QImage shot = list()->viewport()->grab().toImage();
         const auto redIn = [&shot, this](int row) {
@@ -222,8 +239,37 @@ private slots:
                     red += isRed(shot.pixelColor(x, y)) ? 1 : 0;
             return red;
         };
-        QCOMPARE(redIn(0), 0);
-        QVERIFY(redIn(1) > 20);
+        QCOMPARE(redIn(0) > 20, shortMarked);
+        QCOMPARE(redIn(0) == 0, !shortMarked);
+        QCOMPARE(redIn(1) > 20, longMarked);
+        QCOMPARE(redIn(1) == 0, !longMarked);
+    }
+
+    // A new limit takes effect on the running desk, saved at this till or at another.
+    void markingFollowsTheSettings() {
+        FixedClock clock(kAfternoon);
+        addPackage(1, QStringLiteral("Hour"), QStringLiteral("60"));
+        addUsage(1, QStringLiteral("Hour"), QStringLiteral("1:30:00 PM"));
+        addUsage(2, QStringLiteral("Hour"), QStringLiteral("12:30:00 PM"));
+        openDesk();
+        QVERIFY(!marked(0) && !marked(1));
+
+        ShopSettings hour = settings;
+        hour.markAfterMinutes = 60;
+        desk->applySettings(hour);
+        QVERIFY(!marked(0) && marked(1));
+
+        SettingsRecord record = *settings::load(db());
+        record.MarkAfterMinutes = 30;
+        QVERIFY(settings::save(db(), record));
+        desk->storeChanged(QStringLiteral("settings"));
+        QCOMPARE(desk->shopSettings().markAfterMinutes, 30);
+        QVERIFY(marked(0) && marked(1));
+
+        record.MarkAfterMinutes = 0;
+        QVERIFY(settings::save(db(), record));
+        desk->storeChanged(QStringLiteral("all"));
+        QVERIFY(!marked(0) && !marked(1));
     }
 
     // Each second the figures follow the clock from what was read at the last reload: no

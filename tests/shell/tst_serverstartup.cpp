@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/Schema.h"
 #include "store/ServerSchema.h"
+#include "store/Settings.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 #include "tests/support/PgCluster.h"
@@ -179,6 +180,7 @@ private slots:
         Statement day(db, "SELECT BillDay FROM tblBills WHERE BillNo = 1");
         QVERIFY(day.next());
         QCOMPARE(day.text(0), QStringLiteral("2024-03-14"));
+        QCOMPARE(settings::load(db)->MarkAfterMinutes, qint64(0));
     }
 
     // A shop made by another version of the program is left alone.

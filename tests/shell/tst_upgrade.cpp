@@ -96,6 +96,9 @@ private slots:
                            bills::dayOf(date.mid(date.indexOf(QLatin1Char(':')) + 1)).toString();
                 }
             }
+            // The shop's settings gain the desk's marking limit, off.
+            for (QString& row : untouched["tblSettings"])
+                row += QStringLiteral("|integer:0");
             QCOMPARE(after.value("tblBills").first().section(QLatin1Char('|'), -1),
                      QStringLiteral("text:2024-03-14"));
             QCOMPARE(after, untouched);

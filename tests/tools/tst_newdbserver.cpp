@@ -45,6 +45,7 @@ private slots:
         QVERIFY(settings);
         // The first till to start on it sets the shop up.
         QCOMPARE(settings->Firsttime, QStringLiteral("1"));
+        QCOMPARE(settings->MarkAfterMinutes, qint64(0));
         const std::optional<CounterRecord> counters = counters::load(db);
         QVERIFY(counters);
         QCOMPARE(counters->BillNo, qint64(0));
