@@ -4,6 +4,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QDateTimeAxis>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QHorizontalBarSeries>
@@ -18,8 +19,8 @@ namespace {
 constexpr int kMonthsFromDays = 62;
 constexpr int kPackageSlices = 7;
 constexpr int kMostBars = 12;
-// More day labels than this stand on end to fit under their bars.
-constexpr int kUprightLabels = 12;
+constexpr int kFullSizeLabels = 8;
+constexpr int kDateTicks = 7;
 
 QChart* newChart(const QString& title) {
     auto* chart = new QChart;
@@ -29,9 +30,10 @@ QChart* newChart(const QString& title) {
     return chart;
 }
 
-// Bars over named categories, with a value axis that starts at zero.
+// Bars over named categories, with a value axis that starts at zero. Names of many bars would be
+// cut short; a `scale` given stands under the bars in their place.
 QChart* bars(const QString& title, const QString& setName, const QStringList& categories,
-             const QList<qreal>& values, bool horizontal = false) {
+             const QList<qreal>& values, bool horizontal = false, QAbstractAxis* scale = nullptr) {
     QChart* chart = newChart(title);
     auto* set = new QBarSet(setName);
     set->append(values);
@@ -48,6 +50,16 @@ QChart* bars(const QString& title, const QString& setName, const QStringList& ca
     chart->addAxis(amounts, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(names);
     series->attachAxis(amounts);
+    // Many labels fit under their bars only small.
+    if (categories.size() > kFullSizeLabels) {
+        QFont small = names->labelsFont();
+        small.setPointSizeF(small.pointSizeF() * 0.75);
+        names->setLabelsFont(small);
+    }
+    if (scale) {
+        names->setLabelsVisible(false);
+        chart->addAxis(scale, Qt::AlignBottom);
+    }
     amounts->applyNiceNumbers();
     amounts->setMin(0);
     return chart;
@@ -73,22 +85,21 @@ QChart* income(const RangeReport& report) {
     QStringList days;
     QList<qreal> values;
     if (report.from.daysTo(report.to) < kMonthsFromDays) {
-        // Day numbers alone under a single month's bars; the month named in the title.
-        const bool oneMonth = report.from.year() == report.to.year() &&
-                              report.from.month() == report.to.month();
-        for (const DayTotalsRecord& day : report.days) {
-            const QDate date = QDate::fromString(day.StatusDate, Qt::ISODate);
-            days << english.toString(date, oneMonth ? QStringLiteral("d") : QStringLiteral("d/M"));
-            values << day.SubTotal;
+        // Every day of the range has its bar, a day without bills an empty one.
+        QMap<QString, qreal> taken;
+        for (const DayTotalsRecord& day : report.days)
+            taken[day.StatusDate] = day.SubTotal;
+        for (QDate day = report.from; day <= report.to; day = day.addDays(1)) {
+            days << day.toString(Qt::ISODate);
+            values << taken.value(day.toString(Qt::ISODate));
         }
-        const QString title =
-            oneMonth ? QStringLiteral("Income per day, ") +
-                           english.toString(report.from, QStringLiteral("MMMM yyyy"))
-                     : QStringLiteral("Income per day");
-        QChart* chart = bars(title, QStringLiteral("Sub Total"), days, values);
-        if (!oneMonth && days.size() > kUprightLabels)
-            chart->axes(Qt::Horizontal).first()->setLabelsAngle(-90);
-        return chart;
+        auto* scale = new QDateTimeAxis;
+        scale->setRange(report.from.startOfDay(), report.to.addDays(1).startOfDay());
+        scale->setFormat(QStringLiteral("d/M"));
+        scale->setTickCount(int(std::min<qsizetype>(days.size() + 1, kDateTicks)));
+        scale->setGridLineVisible(false);
+        return bars(QStringLiteral("Income per day"), QStringLiteral("Sub Total"), days, values,
+                    false, scale);
     }
     QMap<QString, qreal> months;
     for (const DayTotalsRecord& day : report.days)
@@ -122,9 +133,12 @@ QChart* packageShare(const RangeReport& report) {
             QStringLiteral("%1 %2%")
                 .arg(slice->label())
                 .arg(QLocale(QLocale::English).toString(slice->percentage() * 100, 'f', 1)));
-        slice->setLabelVisible(true);
     }
+    // Names in a legend beside the pie: labels on the slices would be cut short.
+    pie->setPieSize(0.8);
     chart->addSeries(pie);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->show();
     return chart;
 }
 
@@ -135,13 +149,15 @@ QChart* usageByHour(const RangeReport& report) {
         hours << QString::number(hour);
         bills << qreal(report.hours.bills[hour]);
     }
-    QChart* chart =
-        bars(QStringLiteral("Bills by hour of the day"), QStringLiteral("Bills"), hours, bills);
-    // Twenty-four labels fit under the bars only small.
-    QFont small = chart->axes(Qt::Horizontal).first()->labelsFont();
-    small.setPointSizeF(small.pointSizeF() * 0.75);
-    chart->axes(Qt::Horizontal).first()->setLabelsFont(small);
-    return chart;
+    auto* scale = new QValueAxis;
+    scale->setRange(-0.5, 23.5);
+    scale->setTickType(QValueAxis::TicksDynamic);
+    scale->setTickAnchor(0);
+    scale->setTickInterval(3);
+    scale->setLabelFormat(QStringLiteral("%.0f"));
+    scale->setGridLineVisible(false);
+    return bars(QStringLiteral("Bills by hour of the day"), QStringLiteral("Bills"), hours, bills,
+                false, scale);
 }
 
 QChart* cashierIncome(const RangeReport& report) {

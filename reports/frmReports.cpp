@@ -44,7 +44,7 @@ frmReports::frmReports(Database& db, const ShopSettings& settings, const QDate& 
         chart->setRenderHint(QPainter::Antialiasing);
     for (QSplitter* splitter :
          {ui->splDays, ui->splCashiers, ui->splComputers, ui->splPackages, ui->splHours})
-        splitter->setSizes({1, 1});
+        splitter->setSizes({3, 2});
 
     ui->dtpFrom->setDate(today_);
     ui->dtpTo->setDate(today_);
