@@ -64,6 +64,14 @@ std::unique_ptr<Database> Database::openReader() const {
     return std::make_unique<Database>(path_, key_, Mode::ReadOnly);
 }
 
+std::function<std::unique_ptr<Database>()> Database::readerOpener() const {
+    if (server_)
+        return [server = server_->address()] { return std::make_unique<Database>(server); };
+    return [path = path_, key = key_] {
+        return std::make_unique<Database>(path, key, Mode::ReadOnly);
+    };
+}
+
 Database::~Database() {
     close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "store/ServerAddress.h"
@@ -31,6 +32,10 @@ public:
     // A second connection to the same shop, for reading on another thread: the file opened
     // read-only with the same key, or a new session on the same server.
     std::unique_ptr<Database> openReader() const;
+    // What openReader() does, taken here and run later on another thread: it keeps its own copy
+    // of the file's path and key or of the server's address, so opening (a key to derive, a
+    // server to reach) never holds up this connection's thread.
+    std::function<std::unique_ptr<Database>()> readerOpener() const;
     // The server connection; null for the file.
     PgSession* server() const { return server_.get(); }
     Database(const Database&) = delete;
