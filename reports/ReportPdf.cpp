@@ -121,7 +121,7 @@ public:
             pages_.advance(pad_);
             pages_.text(pad_, pages_.width(), QStringLiteral("Nothing in this range."),
                         fonts_.note);
-            pages_.advance(firstRow);
+            pages_.advance(firstRow - pad_);
         }
         for (const QList<ReportCell>& cells : table.rows) {
             const qreal height = rowHeight(cells, widths, fonts_.body);

@@ -225,6 +225,9 @@ private slots:
     // A month of 100,000 bills: a page at a time, so memory stays far below what the bills
     // would take held at once (some 100 MB), and quick.
     void hundredThousandBills() {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("timed on a plain build: the sanitizer keeps freed memory and slows every step");
+#endif
         if (testsRunOnServer())
             QSKIP("timed on the file; the server walks the same pages");
         const qint64 count = 100000;

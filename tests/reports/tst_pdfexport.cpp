@@ -115,6 +115,7 @@ private slots:
                                      "=evil\\s+165\\s+38740.18",
                                      "€ Night\\s+300\\s+90000",
                                      "09:00-10:00\\s+365\\s+98740.68",
+                                     "By day \\(continued\\)",
                                      "Income per day",
                                      "Share by package"};
         for (const QString& figure : figures)
