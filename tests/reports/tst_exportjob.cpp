@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(records, count + 1);
         qInfo("100000 bills: %lld ms, %lld bytes, peak memory grew by %lld kB", elapsed,
               file.size(), growth);
-        QVERIFY2(growth < 32 * 1024, qPrintable(QString::number(growth)));
+        QVERIFY2(growth < 8 * 1024, qPrintable(QString::number(growth)));
         QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
     }
 };
