@@ -6,8 +6,9 @@
 class RangeReportReader::Worker : public QObject {
     Q_OBJECT
 public:
-    Worker(const Database& shop, std::shared_ptr<std::atomic<quint64>> latest)
-        : shop_(shop), latest_(std::move(latest)) {}
+    Worker(std::function<std::unique_ptr<Database>()> openReader,
+           std::shared_ptr<std::atomic<quint64>> latest)
+        : openReader_(std::move(openReader)), latest_(std::move(latest)) {}
 
     // Runs on the reader's thread; the connection is opened there on first use and closed there.
     void read(quint64 id, const QDate& from, const QDate& to) {
@@ -15,7 +16,7 @@ public:
             return;
         try {
             if (!reader_)
-                reader_ = shop_.openReader();
+                reader_ = openReader_();
             emit answered(id, readRangeReport(*reader_, from, to), {});
         } catch (const StoreError& error) {
             // A lost server connection is opened afresh with the next request.
@@ -28,7 +29,7 @@ signals:
     void answered(quint64 id, const RangeReport& report, const QString& failure);
 
 private:
-    const Database& shop_;
+    std::function<std::unique_ptr<Database>()> openReader_;
     std::shared_ptr<std::atomic<quint64>> latest_;
     std::unique_ptr<Database> reader_;
 };
@@ -36,7 +37,7 @@ private:
 RangeReportReader::RangeReportReader(const Database& shop, QObject* parent)
     : QObject(parent), latest_(std::make_shared<std::atomic<quint64>>(0)) {
     qRegisterMetaType<RangeReport>();
-    worker_ = new Worker(shop, latest_);
+    worker_ = new Worker(shop.readerOpener(), latest_);
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(worker_, &Worker::answered, this, &RangeReportReader::answer, Qt::QueuedConnection);

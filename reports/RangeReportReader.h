@@ -15,7 +15,7 @@ class Database;
 class RangeReportReader : public QObject {
     Q_OBJECT
 public:
-    // `shop` must outlive the reader; its connection is never used, only opened again.
+    // `shop`'s connection is never used, only opened again on the reader's thread.
     explicit RangeReportReader(const Database& shop, QObject* parent = nullptr);
     ~RangeReportReader() override;
 

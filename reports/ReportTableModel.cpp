@@ -11,32 +11,30 @@ int ReportTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ReportTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(table_.headers.size());
+    return parent.isValid() ? 0 : int(table_.header.size());
 }
 
 QVariant ReportTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= table_.rows.size())
         return {};
-    const QVariantList& row = table_.rows.at(index.row());
+    const QList<ReportCell>& row = table_.rows.at(index.row());
     if (index.column() >= row.size())
         return {};
-    const QVariant& cell = row.at(index.column());
+    const ReportCell& cell = row.at(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return reporttables::displayText(cell);
+        return cell.text;
     case Qt::UserRole:
-        return cell;
+        return cell.number ? QVariant(cell.text.toDouble()) : QVariant(cell.text);
     case Qt::TextAlignmentRole:
-        if (cell.typeId() == QMetaType::QString)
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
-        return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int((cell.number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     default:
         return {};
     }
 }
 
 QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < table_.headers.size())
-        return table_.headers.at(section);
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < table_.header.size())
+        return table_.header.at(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }

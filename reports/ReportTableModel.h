@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportTables.h"
+#include "reports/ReportTable.h"
 
 #include <QAbstractTableModel>
 

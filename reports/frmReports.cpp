@@ -4,8 +4,8 @@
 #include "billing/Amounts.h"
 #include "reports/RangeReportReader.h"
 #include "reports/ReportCharts.h"
+#include "reports/ReportTable.h"
 #include "reports/ReportTableModel.h"
-#include "reports/ReportTables.h"
 #include "shell/WindowKeys.h"
 
 #include <QChart>
@@ -91,24 +91,30 @@ void frmReports::refresh() {
 
 void frmReports::showReport(const RangeReport& report) {
     shown_ = report;
-    const DayTotalsRecord& totals = report.totals;
     const QString unit =
         settings_.currencyUnit.isEmpty() ? QString() : settings_.currencyUnit + QLatin1Char(' ');
-    ui->lblCustomers->setText(QString::number(totals.Customers));
-    const QList<std::pair<QLabel*, double>> amounts = {
-        {ui->lblPackageNetCharge, totals.PackageNetCharge},
-        {ui->lblPackageDiscount, totals.PackageDiscount},
-        {ui->lblPackageTotal, totals.PackageTotal},
-        {ui->lblOtherPurchases, totals.OtherPurchases},
-        {ui->lblNetTotal, totals.NetTotal},
-        {ui->lblDiscount, totals.Discount},
-        {ui->lblSubTotal, totals.SubTotal}};
-    for (const auto& [label, amount] : amounts)
-        label->setText(unit + money::formatAmount(amount));
+    const QList<reporttables::Figure> figures = reporttables::figures(report.totals);
+    const QList<std::pair<QLabel*, QLabel*>> labels = {
+        {ui->lblCaptionCustomers, ui->lblCustomers},
+        {ui->lblCaptionPackageNetCharge, ui->lblPackageNetCharge},
+        {ui->lblCaptionPackageDiscount, ui->lblPackageDiscount},
+        {ui->lblCaptionPackageTotal, ui->lblPackageTotal},
+        {ui->lblCaptionOtherPurchases, ui->lblOtherPurchases},
+        {ui->lblCaptionNetTotal, ui->lblNetTotal},
+        {ui->lblCaptionDiscount, ui->lblDiscount},
+        {ui->lblCaptionSubTotal, ui->lblSubTotal}};
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const reporttables::Figure& figure = figures.at(i);
+        labels[i].first->setText(figure.caption + QLatin1Char(':'));
+        labels[i].second->setText((figure.money ? unit : QString()) + figure.value.text);
+    }
 
-    const QList<ReportTable> breakdowns = reporttables::breakdowns(report);
+    const QList<reporttables::Breakdown> shown = {
+        reporttables::Breakdown::Days, reporttables::Breakdown::Cashiers,
+        reporttables::Breakdown::Computers, reporttables::Breakdown::Packages,
+        reporttables::Breakdown::Hours};
     for (qsizetype i = 0; i < tables_.size(); ++i)
-        tables_[i]->setTable(breakdowns[i]);
+        tables_[i]->setTable(reporttables::table(report, shown.at(i)));
     const QList<QChart*> charts = {
         reportcharts::income(report), reportcharts::cashierIncome(report),
         reportcharts::computerIncome(report), reportcharts::packageShare(report),
@@ -119,7 +125,7 @@ void frmReports::showReport(const RangeReport& report) {
         charts_[i]->setChart(charts[i]);
     }
 
-    ui->lblStatus->setText(totals.Customers == 0 && report.cashiers.isEmpty()
+    ui->lblStatus->setText(report.totals.Customers == 0 && report.cashiers.isEmpty()
                                ? QStringLiteral("No bills in this range.")
                                : QString());
     emit reportShown();

@@ -43,35 +43,39 @@ const char* const kColumns =
     " EndTime, UsageTime, Charge, PackageDiscount, PackageCharge, OtherPurchases, Total, Discount,"
     " SubTotal, Cash, Balance, Reference";
 
+BillRecord read(const Statement& row, int first) {
+    BillRecord r;
+    r.BillNo = row.integer(first);
+    r.Cashier = row.text(first + 1);
+    r.CustomerName = row.text(first + 2);
+    r.BillDate = row.text(first + 3);
+    r.BillTime = row.text(first + 4);
+    r.ComputerNo = row.text(first + 5);
+    r.Package = row.text(first + 6);
+    r.ChargeH = row.real(first + 7);
+    r.StartTime = row.text(first + 8);
+    r.EndTime = row.text(first + 9);
+    r.UsageTime = row.text(first + 10);
+    r.Charge = row.real(first + 11);
+    r.PackageDiscount = row.real(first + 12);
+    r.PackageCharge = row.real(first + 13);
+    r.OtherPurchases = row.real(first + 14);
+    r.Total = row.real(first + 15);
+    r.Discount = row.real(first + 16);
+    r.SubTotal = row.real(first + 17);
+    r.Cash = row.real(first + 18);
+    r.Balance = row.real(first + 19);
+    r.Reference = row.text(first + 20);
+    return r;
+}
+
 std::optional<BillRecord> find(Database& db, qint64 billNo) {
     Statement query(
         db, (QByteArray("SELECT ") + kColumns + " FROM tblBills WHERE BillNo = ?").constData());
     query.bind(1, billNo);
     if (!query.next())
         return std::nullopt;
-    BillRecord r;
-    r.BillNo = query.integer(0);
-    r.Cashier = query.text(1);
-    r.CustomerName = query.text(2);
-    r.BillDate = query.text(3);
-    r.BillTime = query.text(4);
-    r.ComputerNo = query.text(5);
-    r.Package = query.text(6);
-    r.ChargeH = query.real(7);
-    r.StartTime = query.text(8);
-    r.EndTime = query.text(9);
-    r.UsageTime = query.text(10);
-    r.Charge = query.real(11);
-    r.PackageDiscount = query.real(12);
-    r.PackageCharge = query.real(13);
-    r.OtherPurchases = query.real(14);
-    r.Total = query.real(15);
-    r.Discount = query.real(16);
-    r.SubTotal = query.real(17);
-    r.Cash = query.real(18);
-    r.Balance = query.real(19);
-    r.Reference = query.text(20);
-    return r;
+    return read(query);
 }
 
 void insert(Database& db, const BillRecord& record) {

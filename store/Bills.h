@@ -5,6 +5,7 @@
 #include <optional>
 
 class Database;
+class Statement;
 
 // One stored bill (tblBills), its 21 fields in the log's column order.
 struct BillRecord {
@@ -38,6 +39,8 @@ namespace bills {
 QVariant dayOf(const QString& dateText);
 // The 21 column names in order, for listings that select them.
 extern const char* const kColumns;
+// The bill a query stands on, its columns from `first` on in kColumns's order.
+BillRecord read(const Statement& row, int first = 0);
 std::optional<BillRecord> find(Database& db, qint64 billNo);
 void insert(Database& db, const BillRecord& record);
 // Rewrites every field but BillNo of that one bill; returns the number of rows changed.

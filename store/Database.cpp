@@ -58,10 +58,12 @@ Database::Database(const ServerAddress& server)
     : statements_(std::make_unique<StatementCache>()),
       server_(std::make_unique<PgSession>(server)) {}
 
-std::unique_ptr<Database> Database::openReader() const {
+std::function<std::unique_ptr<Database>()> Database::readerOpener() const {
     if (server_)
-        return std::make_unique<Database>(server_->address());
-    return std::make_unique<Database>(path_, key_, Mode::ReadOnly);
+        return [server = server_->address()] { return std::make_unique<Database>(server); };
+    return [path = path_, key = key_] {
+        return std::make_unique<Database>(path, key, Mode::ReadOnly);
+    };
 }
 
 Database::~Database() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "store/ServerAddress.h"
@@ -28,9 +29,11 @@ public:
     ~Database();
 
     Engine engine() const { return server_ ? Engine::Server : Engine::File; }
-    // A second connection to the same shop, for reading on another thread: the file opened
-    // read-only with the same key, or a new session on the same server.
-    std::unique_ptr<Database> openReader() const;
+    // Opens a second connection to the same shop, for reading on another thread: the file
+    // read-only with the same key, or a new session on the same server. Taken here and run on
+    // that thread, it keeps its own copy of the path and key or of the server's address, so
+    // opening (a key to derive, a server to reach) never holds up this connection's thread.
+    std::function<std::unique_ptr<Database>()> readerOpener() const;
     // The server connection; null for the file.
     PgSession* server() const { return server_.get(); }
     Database(const Database&) = delete;
