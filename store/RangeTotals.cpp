@@ -79,13 +79,14 @@ HourShares byHour(Database& db, const QDate& from, const QDate& to) {
                         " WHERE BillDay >= ? AND BillDay <= ?");
     query.bind(1, dayText(from)).bind(2, dayText(to));
     constexpr int kUnread = -1;
+    const timetext::TimeOfDayReader reader;
     QHash<QString, int> hourOf;
     HourShares hours;
     while (query.next()) {
         const QString text = query.text(0);
         auto known = hourOf.constFind(text);
         if (known == hourOf.cend()) {
-            const std::optional<QTime> time = timetext::parseTimeOfDay(text);
+            const std::optional<QTime> time = reader.read(text);
             known = hourOf.insert(text, time ? time->hour() : kUnread);
         }
         if (*known == kUnread) {
