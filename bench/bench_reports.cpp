@@ -2,7 +2,7 @@
 // over three years: the whole report as the Reports window reads it (on a reader connection, kept
 // open or opened for the report), and each of its queries alone. With --server, the same on a
 // throwaway PostgreSQL server holding a copy of each file; with --candidate-indexes, the same again
-// with indexes the schema does not have yet.
+// with each set of indexes the schema does not have yet.
 //   quillmere-bench-reports [--server] [--candidate-indexes] [benchmark options]
 #include "bench/BenchShop.h"
 #include "billing/TimeText.h"
@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -115,25 +116,36 @@ QString shopFile(qint64 count) {
         });
 }
 
-// Indexes that let each breakdown read its days' bills in its field's order from the index alone,
-// measured before they are part of the schema. The same statements serve both engines.
-const char* const kCandidateIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS idxBillsDayCashier ON tblBills (BillDay, Cashier, SubTotal)",
-    "CREATE INDEX IF NOT EXISTS idxBillsDayComputer ON tblBills (BillDay, ComputerNo, SubTotal)",
-    "CREATE INDEX IF NOT EXISTS idxBillsDayPackage ON tblBills (BillDay, Package, SubTotal)",
-    "CREATE INDEX IF NOT EXISTS idxBillsDayTime ON tblBills (BillDay, BillTime, SubTotal)",
+// Indexes the schema does not have yet, measured before they are added; the same statements serve
+// both engines. "narrow": one per breakdown, from which each reads its days' bills in its field's
+// order alone. "wide": one that holds every field the breakdowns read, so that none reads the
+// table, though all but the cashiers' are sorted.
+struct IndexSet {
+    const char* name;
+    std::vector<const char*> statements;
 };
+const IndexSet kNoIndexes{"", {}};
+const IndexSet kNarrowIndexes{
+    "narrow",
+    {"CREATE INDEX IF NOT EXISTS idxBillsDayCashier ON tblBills (BillDay, Cashier, SubTotal)",
+     "CREATE INDEX IF NOT EXISTS idxBillsDayComputer ON tblBills (BillDay, ComputerNo, SubTotal)",
+     "CREATE INDEX IF NOT EXISTS idxBillsDayPackage ON tblBills (BillDay, Package, SubTotal)",
+     "CREATE INDEX IF NOT EXISTS idxBillsDayTime ON tblBills (BillDay, BillTime, SubTotal)"}};
+const IndexSet kWideIndex{"wide",
+                          {"CREATE INDEX IF NOT EXISTS idxBillsDayFigures ON tblBills (BillDay,"
+                           " Cashier, ComputerNo, Package, BillTime, SubTotal)"}};
 
-void addCandidateIndexes(Database& db) {
-    for (const char* sql : kCandidateIndexes)
+void addIndexes(Database& db, const IndexSet& indexes) {
+    for (const char* sql : indexes.statements)
         db.execute(sql);
 }
 
 struct Setup {
     bool onServer = false;
-    bool candidateIndexes = false;
+    const IndexSet* indexes = &kNoIndexes;
     std::string name() const {
-        return std::string(onServer ? "server" : "file") + (candidateIndexes ? "+indexes" : "");
+        const std::string engine = onServer ? "server" : "file";
+        return indexes->statements.empty() ? engine : engine + "+" + indexes->name;
     }
     auto operator<=>(const Setup&) const = default;
 };
@@ -148,20 +160,20 @@ Shops& shops() {
 }
 
 // The kept shop file, brought up to this build's schema as at start-up (the file may have been
-// made by an earlier build); with the candidate indexes, a kept copy of it that has them.
-QString upgradedFile(qint64 count, bool candidateIndexes) {
+// made by an earlier build); with `indexes`, a kept copy of it that has them.
+QString upgradedFile(qint64 count, const IndexSet& indexes) {
     const QString path = shopFile(count);
     {
         Database file(path, benchshop::rawKey());
         migrations::run(file);
     }
-    if (!candidateIndexes)
+    if (indexes.statements.empty())
         return path;
-    return benchshop::keptPath(QStringLiteral("reports-%1-indexed.mdb").arg(count),
-                               [&path](const QString& partial) {
+    return benchshop::keptPath(QStringLiteral("reports-%1-%2.mdb").arg(count).arg(indexes.name),
+                               [&](const QString& partial) {
                                    QFile::copy(path, partial);
                                    Database copy(partial, benchshop::rawKey());
-                                   addCandidateIndexes(copy);
+                                   addIndexes(copy, indexes);
                                });
 }
 
@@ -172,16 +184,15 @@ Database& shop(Setup setup, qint64 count) {
     if (reader)
         return *reader;
     if (!setup.onServer) {
-        Database file(upgradedFile(count, setup.candidateIndexes), benchshop::rawKey());
+        Database file(upgradedFile(count, *setup.indexes), benchshop::rawKey());
         reader = file.openReader();
         return *reader;
     }
-    Database file(upgradedFile(count, false), benchshop::rawKey());
+    Database file(upgradedFile(count, kNoIndexes), benchshop::rawKey());
     std::fprintf(stderr, "copying %lld bills to the server ...\n", static_cast<long long>(count));
     auto copy = std::make_unique<Database>(ServerAddress{shops().server->createDatabase(), {}, {}});
     shoptransfer::copy(file, *copy);
-    if (setup.candidateIndexes)
-        addCandidateIndexes(*copy);
+    addIndexes(*copy, *setup.indexes);
     // A server's autovacuum would have done this after so large a load.
     copy->execute("VACUUM ANALYZE tblBills");
     reader = std::move(copy);
@@ -339,9 +350,9 @@ int main(int argc, char** argv) {
     }
     for (const qint64 count : {kSmall, kLarge})
         for (const bool onServer : {false, true})
-            for (const bool candidateIndexes : {false, true})
-                if ((!onServer || withServer) && (!candidateIndexes || withIndexes))
-                    registerOn(Setup{onServer, candidateIndexes}, count);
+            for (const IndexSet* indexes : {&kNoIndexes, &kNarrowIndexes, &kWideIndex})
+                if ((!onServer || withServer) && (indexes == &kNoIndexes || withIndexes))
+                    registerOn(Setup{onServer, indexes}, count);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
