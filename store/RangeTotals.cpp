@@ -1,5 +1,6 @@
 #include "store/RangeTotals.h"
 
+#include "store/Database.h"
 #include "store/Statement.h"
 
 #include "billing/TimeText.h"
@@ -73,10 +74,14 @@ QList<Share> byField(Database& db, Field field, const QDate& from, const QDate& 
 
 HourShares byHour(Database& db, const QDate& from, const QDate& to) {
     // Times are texts in the system's form, so they are read here, each distinct text once. The
-    // bills are read one by one rather than grouped by the database: their times are nearly all
-    // distinct, and grouping them would sort them all.
-    Statement query(db, "SELECT BillTime, SubTotal FROM tblBills"
-                        " WHERE BillDay >= ? AND BillDay <= ?");
+    // times of bills are nearly all distinct: SQLite would sort them all to group them, so the
+    // file sends its bills one by one; a server groups by hashing and sends fewer rows.
+    const bool grouped = db.engine() == Database::Engine::Server;
+    Statement query(db, grouped ? "SELECT BillTime, COUNT(*), COALESCE(SUM(SubTotal), 0)"
+                                  " FROM tblBills WHERE BillDay >= ? AND BillDay <= ?"
+                                  " GROUP BY BillTime"
+                                : "SELECT BillTime, 1, SubTotal FROM tblBills"
+                                  " WHERE BillDay >= ? AND BillDay <= ?");
     query.bind(1, dayText(from)).bind(2, dayText(to));
     constexpr int kUnread = -1;
     const timetext::TimeOfDayReader reader;
@@ -90,11 +95,11 @@ HourShares byHour(Database& db, const QDate& from, const QDate& to) {
             known = hourOf.insert(text, time ? time->hour() : kUnread);
         }
         if (*known == kUnread) {
-            ++hours.unread;
+            hours.unread += query.integer(1);
             continue;
         }
-        ++hours.bills[*known];
-        hours.subTotal[*known] += query.real(1);
+        hours.bills[*known] += query.integer(1);
+        hours.subTotal[*known] += query.real(2);
     }
     return hours;
 }
