@@ -1,22 +1,19 @@
 // The transaction log with 1,000 and with 1,000,000 bills: opening it to its first screen, each
 // search to its first screen, scrolling to the last bill, and jumping to it with Ctrl+End.
+#include "bench/BenchShop.h"
 #include "billing/TimeText.h"
 #include "records/frmLog.h"
-#include "store/AppConfig.h"
 #include "store/BillBatch.h"
 #include "store/BillListing.h"
 #include "store/Bills.h"
 #include "store/Database.h"
 #include "store/Migrations.h"
-#include "store/Schema.h"
 #include "store/ShopSettings.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDir>
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,10 +37,6 @@ const QDate kFirstDay(2015, 1, 1);
 const char* const kCashiers[] = {"admin", "maria", "O'Brien", "ravi", "sam"};
 const char* const kPackages[] = {"Standard", "Gaming", "Night 'n' Day", "Student",
                                  "Office",   "Print",  "Video Call"};
-
-QString key() {
-    return AppConfig::load(QStringLiteral("/nonexistent")).databaseKey;
-}
 
 void fillBill(qint64 i, BillRecord& r) {
     r.BillNo = i + 1;
@@ -71,23 +64,11 @@ void fillBill(qint64 i, BillRecord& r) {
 
 // The shop of `count` bills, made on first use and kept for later runs.
 std::unique_ptr<Database> shopOf(qint64 count) {
-    const QDir dir(QStringLiteral(QUILLMERE_BENCH_DATA_DIR));
-    QDir().mkpath(dir.path());
-    const QString path = dir.filePath(QStringLiteral("bills-%1.mdb").arg(count));
-    if (!QFile::exists(path)) {
-        std::fprintf(stderr, "making %s ...\n", qPrintable(path));
-        const QString partial = path + QStringLiteral(".partial");
-        for (const QString& leftover : {partial, partial + "-wal", partial + "-shm"})
-            QFile::remove(leftover);
-        {
-            Database db(partial, key(), Database::Mode::CreateNew);
-            schema::createFresh(db);
-            billbatch::insert(db, count, fillBill);
-        }
-        QFile::rename(partial, path);
-    }
+    const QString path =
+        benchshop::keptFile(QStringLiteral("bills-%1.mdb").arg(count), benchshop::key(),
+                            [count](Database& db) { billbatch::insert(db, count, fillBill); });
     // Files made by an earlier build are brought up to this build's schema, as at start-up.
-    auto db = std::make_unique<Database>(path, key());
+    auto db = std::make_unique<Database>(path, benchshop::key());
     migrations::run(*db);
     return db;
 }

@@ -1,6 +1,8 @@
 #include "billing/TimeText.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <array>
 #include <utility>
 
 namespace timetext {
@@ -193,6 +195,50 @@ std::optional<QTime> parseTimeOfDay(const QString& text, const QLocale& locale) 
         if (auto time = read(upper, QString::fromLatin1(form), c))
             return time;
     return std::nullopt;
+}
+
+TimeOfDayReader::TimeOfDayReader(const QLocale& locale)
+    : locale_(locale), format_(timeOfDayFormat(locale)),
+      // Qt reads no digits outside the BMP: there a text of the locale's own does not read back.
+      recognises_(locale.zeroDigit().size() == 1) {}
+
+std::optional<QTime> TimeOfDayReader::recognise(const QString& text) const {
+    // The first three numbers of the text, in the locale's digits or any other.
+    std::array<int, 3> numbers{};
+    int found = 0;
+    int number = -1;
+    for (const QChar c : text) {
+        const int digit = c.digitValue();
+        if (digit >= 0) {
+            number = std::min(number < 0 ? digit : number * 10 + digit, 1000);
+            continue;
+        }
+        if (number >= 0) {
+            numbers[found++] = number;
+            number = -1;
+            if (found == 3)
+                break;
+        }
+    }
+    if (number >= 0 && found < 3)
+        numbers[found++] = number;
+    if (found != 3)
+        return std::nullopt;
+    const auto [hour, minute, second] = numbers;
+    // The hour as written on a 24-hour clock, else after or before noon on a 12-hour one.
+    for (const int candidate : {hour, hour % 12 + 12, hour % 12}) {
+        const QTime time(candidate, minute, second);
+        if (time.isValid() && locale_.toString(time, format_) == text)
+            return time;
+    }
+    return std::nullopt;
+}
+
+std::optional<QTime> TimeOfDayReader::read(const QString& text) const {
+    if (recognises_)
+        if (const std::optional<QTime> time = recognise(text))
+            return time;
+    return parseTimeOfDay(text, locale_);
 }
 
 } // namespace timetext

@@ -27,4 +27,20 @@ std::optional<QDate> parseShortDate(const QString& text, const QLocale& locale =
 // any case. Surrounding blanks are ignored; no-break and narrow no-break spaces count as spaces.
 std::optional<QTime> parseTimeOfDay(const QString& text, const QLocale& locale = QLocale());
 
+// Reads many time texts of one locale, each as parseTimeOfDay does. A text in timeOfDayFormat is
+// recognised by writing the time its numbers name and comparing, several times quicker than
+// parsing it; that its time is what parsing gives rests on such texts reading back.
+class TimeOfDayReader {
+public:
+    explicit TimeOfDayReader(const QLocale& locale = QLocale());
+    std::optional<QTime> read(const QString& text) const;
+
+private:
+    std::optional<QTime> recognise(const QString& text) const;
+
+    QLocale locale_;
+    QString format_;
+    bool recognises_;
+};
+
 } // namespace timetext

@@ -182,6 +182,35 @@ private slots:
         QCOMPARE(orInvalid(timetext::parseTimeOfDay(text, locale)), expected);
     }
 
+    // The quick reader gives what parsing gives, for every kind of text parsing meets.
+    void readerReadsAsParseDoes_data() { parseTimeOfDay_data(); }
+    void readerReadsAsParseDoes() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, text);
+        QFETCH(QTime, expected);
+        QCOMPARE(orInvalid(timetext::TimeOfDayReader(locale).read(text)), expected);
+    }
+
+    // Every locale's own texts, at every hour of the day, read by the reader as by parsing:
+    // recognising a text by writing its time must never give another time than parsing it.
+    void readerAgreesWithParseInEveryLocale() {
+        QStringList faults;
+        for (const QLocale& locale : QLocale::matchingLocales(
+                 QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            const timetext::TimeOfDayReader reader(locale);
+            for (int hour = 0; hour < 24; ++hour) {
+                const QString text =
+                    timetext::timeOfDayText(QTime(hour, hour * 7 % 60, hour * 13 % 60), locale);
+                const QTime parsed = orInvalid(timetext::parseTimeOfDay(text, locale));
+                const QTime read = orInvalid(reader.read(text));
+                if (read != parsed)
+                    faults << locale.name() + QStringLiteral(": ") + text + QStringLiteral(" -> ") +
+                                  read.toString() + QStringLiteral(", parsed ") + parsed.toString();
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
     void parseUsesDefaultLocale() {
         QLocale::setDefault(kUs);
         const auto time = timetext::parseTimeOfDay(QStringLiteral("9:15:00 PM"));

@@ -127,6 +127,20 @@ private slots:
                  QStringList({"PC2:2:24.25", "PC1:2:16.5"}));
     }
 
+    // A value written in other letter case on another day is the same value: the days' groups
+    // are joined as the field compares, not as their texts are spelt.
+    void valuesAlikeOnOtherDaysAreOneShare() {
+        BillRecord edited = *bills::find(db(), 5);
+        edited.Cashier = QStringLiteral("BOB");
+        bills::update(db(), edited);
+        const QList<rangetotals::Share> cashiers = rangetotals::byField(
+            db(), rangetotals::Field::Cashier, QDate(2026, 1, 31), QDate(2026, 2, 2));
+        QCOMPARE(cashiers.size(), 2);
+        QCOMPARE(cashiers[1].value.toLower(), QStringLiteral("bob"));
+        QCOMPARE(cashiers[1].bills, 2);
+        QCOMPARE(cashiers[1].subTotal, 5.75);
+    }
+
     // How busy each hour was: the hour a bill was saved in, midnight and the last second of the
     // day included; a time that is no time is counted apart.
     void billsByTheHourOfTheDay() {
