@@ -185,7 +185,7 @@ Database& shop(Setup setup, qint64 count) {
         return *reader;
     if (!setup.onServer) {
         Database file(upgradedFile(count, *setup.indexes), benchshop::rawKey());
-        reader = file.openReader();
+        reader = file.readerOpener()();
         return *reader;
     }
     Database file(upgradedFile(count, kNoIndexes), benchshop::rawKey());
@@ -248,7 +248,7 @@ void reportOnNewReader(benchmark::State& state, Setup setup, qint64 count, Range
     Database& kept = shop(setup, count);
     RangeReport report;
     for (auto _ : state) {
-        const std::unique_ptr<Database> reader = kept.openReader();
+        const std::unique_ptr<Database> reader = kept.readerOpener()();
         report = readRangeReport(*reader, range.from, range.to);
     }
     if (const char* error = inconsistency(report))

@@ -2,20 +2,29 @@
 #include "ui_frmReports.h"
 
 #include "billing/Amounts.h"
+#include "reports/ExportJob.h"
 #include "reports/RangeReportReader.h"
 #include "reports/ReportCharts.h"
 #include "reports/ReportTable.h"
 #include "reports/ReportTableModel.h"
+#include "shell/MessageBoxes.h"
 #include "shell/WindowKeys.h"
+#include "store/Database.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSortFilterProxyModel>
+#include <QStandardPaths>
 
 namespace {
 // Typing a date changes it once per digit; the figures follow when the typing pauses.
 constexpr int kRefreshDelayMs = 250;
+// Charts go into the PDF at this size, drawn sharp enough for print.
+constexpr QSize kPdfChartSize(1600, 1000);
 } // namespace
 
 frmReports::frmReports(Database& db, const ShopSettings& settings, const QDate& today)
@@ -60,6 +69,20 @@ frmReports::frmReports(Database& db, const ShopSettings& settings, const QDate& 
     connect(ui->dtpFrom, &QDateEdit::dateChanged, &refreshSoon_, qOverload<>(&QTimer::start));
     connect(ui->dtpTo, &QDateEdit::dateChanged, &refreshSoon_, qOverload<>(&QTimer::start));
     connect(ui->cmdClose, &QPushButton::clicked, this, &QWidget::close);
+
+    connect(ui->cmdExportBills, &QPushButton::clicked, this, &frmReports::exportBills);
+    connect(ui->cmdExportPdf, &QPushButton::clicked, this, &frmReports::exportPdf);
+    auto* tables = new QMenu(ui->cmdExportTable);
+    tables->setObjectName(QStringLiteral("mnuExportTable"));
+    for (const reporttables::Breakdown breakdown : reporttables::breakdowns()) {
+        const QString title = reporttables::table(RangeReport{}, breakdown).title;
+        tables->addAction(title, this, [this, breakdown] { exportTable(int(breakdown)); });
+    }
+    ui->cmdExportTable->setMenu(tables);
+    connect(ui->cmdCancelExport, &QPushButton::clicked, this, [this] {
+        if (export_)
+            export_->cancel();
+    });
     periodChanged();
 }
 
@@ -86,6 +109,7 @@ void frmReports::refresh() {
         return;
     ui->lblStatus->setStyleSheet({});
     ui->lblStatus->setText(QStringLiteral("Reading the figures…"));
+    updateButtons();
     reader_->request(range_.from, range_.to);
 }
 
@@ -128,10 +152,123 @@ void frmReports::showReport(const RangeReport& report) {
     ui->lblStatus->setText(report.totals.Customers == 0 && report.cashiers.isEmpty()
                                ? QStringLiteral("No bills in this range.")
                                : QString());
+    updateButtons();
     emit reportShown();
 }
 
 void frmReports::showFailure(const QString& message) {
     ui->lblStatus->setStyleSheet(QStringLiteral("color: #c00000;"));
     ui->lblStatus->setText(QStringLiteral("The figures could not be read: %1").arg(message));
+}
+
+void frmReports::updateButtons() {
+    // An export writes the figures shown, so only once they are those of the range picked.
+    const bool ready = isCurrent() && !export_;
+    for (QPushButton* button : {ui->cmdExportBills, ui->cmdExportTable, ui->cmdExportPdf})
+        button->setEnabled(ready);
+}
+
+QString frmReports::rangeInNames() const {
+    if (range_.from == range_.to)
+        return range_.from.toString(Qt::ISODate);
+    return range_.from.toString(Qt::ISODate) + QStringLiteral(" to ") +
+           range_.to.toString(Qt::ISODate);
+}
+
+QString frmReports::chooseFile(const QString& what, const QString& suggestedName,
+                               const QString& suffix) {
+    QFileDialog dialog(this, QStringLiteral("Export %1").arg(what));
+    dialog.setObjectName(QStringLiteral("dlgExportFile"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setNameFilter(suffix == QLatin1String("pdf") ? QStringLiteral("PDF files (*.pdf)")
+                                                        : QStringLiteral("CSV files (*.csv)"));
+    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void frmReports::exportBills() {
+    if (!isCurrent())
+        return;
+    const QString path =
+        chooseFile(QStringLiteral("bills"), QStringLiteral("Bills %1.csv").arg(rangeInNames()),
+                   QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    startExport(std::make_unique<ExportJob>(
+        path, ExportJob::billsCsv(db_.readerOpener(), range_.from, range_.to)));
+}
+
+void frmReports::exportTable(int breakdown) {
+    if (!isCurrent())
+        return;
+    const auto which = reporttables::Breakdown(breakdown);
+    const QString title = reporttables::table(RangeReport{}, which).title;
+    const QString path =
+        chooseFile(title.toLower(), QStringLiteral("%1 %2.csv").arg(title, rangeInNames()),
+                   QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    startExport(std::make_unique<ExportJob>(path, ExportJob::breakdownCsv(*shown_, which)));
+}
+
+void frmReports::exportPdf() {
+    if (!isCurrent())
+        return;
+    const QString path =
+        chooseFile(QStringLiteral("the report"),
+                   QStringLiteral("Report %1.pdf").arg(rangeInNames()), QStringLiteral("pdf"));
+    if (path.isEmpty())
+        return;
+    ReportDocument document{settings_.shopName, settings_.currencyUnit, *shown_, {}};
+    for (QChart* chart : {reportcharts::income(*shown_), reportcharts::packageShare(*shown_),
+                          reportcharts::usageByHour(*shown_), reportcharts::cashierIncome(*shown_),
+                          reportcharts::computerIncome(*shown_)}) {
+        const QString title = chart->title();
+        document.charts.append({title, reportcharts::render(chart, kPdfChartSize)});
+    }
+    startExport(std::make_unique<ExportJob>(path, ExportJob::reportPdf(document)));
+}
+
+void frmReports::startExport(std::unique_ptr<ExportJob> job) {
+    export_ = std::move(job);
+    connect(export_.get(), &ExportJob::progressed, ui->prgExport, &QProgressBar::setValue);
+    connect(export_.get(), &ExportJob::finished, this,
+            [this](ExportJob::Outcome outcome, const QString& message) {
+                exportEnded(int(outcome), message);
+            });
+    ui->prgExport->setRange(0, 100);
+    ui->prgExport->setValue(0);
+    ui->prgExport->show();
+    ui->cmdCancelExport->show();
+    ui->lblStatus->setStyleSheet({});
+    ui->lblStatus->setText(QStringLiteral("Exporting…"));
+    updateButtons();
+    export_->start();
+}
+
+void frmReports::exportEnded(int outcome, const QString& message) {
+    const QString path = QDir::toNativeSeparators(export_->path());
+    // The job is done with; it goes once this signal has returned.
+    export_.release()->deleteLater();
+    ui->prgExport->hide();
+    ui->cmdCancelExport->hide();
+    updateButtons();
+    switch (ExportJob::Outcome(outcome)) {
+    case ExportJob::Outcome::Written:
+        ui->lblStatus->setText(QStringLiteral("Exported to %1").arg(path));
+        break;
+    case ExportJob::Outcome::Cancelled:
+        ui->lblStatus->setText(QStringLiteral("Export cancelled; nothing was written."));
+        break;
+    case ExportJob::Outcome::Failed:
+        ui->lblStatus->setText(QString());
+        MessageBoxes::show(this, MessageBoxes::Icon::Critical,
+                           QStringLiteral("The export to %1 failed: %2").arg(path, message));
+        break;
+    }
 }

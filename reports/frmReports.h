@@ -13,6 +13,7 @@
 class Database;
 class QChart;
 class QChartView;
+class ExportJob;
 class RangeReportReader;
 class ReportTableModel;
 namespace Ui {
@@ -44,6 +45,15 @@ private:
     void refresh();
     void showReport(const RangeReport& report);
     void showFailure(const QString& message);
+    void exportBills();
+    void exportTable(int breakdown);
+    void exportPdf();
+    // The file the owner names for an export, or empty when they cancel.
+    QString chooseFile(const QString& what, const QString& suggestedName, const QString& suffix);
+    void startExport(std::unique_ptr<ExportJob> job);
+    void exportEnded(int outcome, const QString& message);
+    void updateButtons();
+    QString rangeInNames() const;
 
     std::unique_ptr<Ui::frmReports> ui;
     Database& db_;
@@ -55,4 +65,5 @@ private:
     std::optional<RangeReport> shown_;
     QList<ReportTableModel*> tables_;
     QList<QChartView*> charts_;
+    std::unique_ptr<ExportJob> export_;
 };

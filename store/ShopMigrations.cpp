@@ -110,6 +110,16 @@ void usageMarking(Database& db) {
             : "ALTER TABLE tblSettings ADD COLUMN MarkAfterMinutes INTEGER DEFAULT 0 NOT NULL");
 }
 
+// Version 7, on the file and on a server alike: a range's breakdowns by cashier, computer,
+// package and hour read these indexes alone, never the bills themselves; a year of a busy café
+// is a third of a million bills.
+void rangeIndexes(Database& db) {
+    db.execute("CREATE INDEX idxBillsDayCashier ON tblBills (BillDay, Cashier, SubTotal)");
+    db.execute("CREATE INDEX idxBillsDayComputer ON tblBills (BillDay, ComputerNo, SubTotal)");
+    db.execute("CREATE INDEX idxBillsDayPackage ON tblBills (BillDay, Package, SubTotal)");
+    db.execute("CREATE INDEX idxBillsDayTime ON tblBills (BillDay, BillTime, SubTotal)");
+}
+
 } // namespace
 
 namespace migrations {
@@ -118,6 +128,7 @@ const std::vector<Step>& shopSteps() {
     static const std::vector<Step> steps = {
         {1, packageAmountsAsText}, {2, billTallies}, {3, billAuditTrail},
         {4, loginAttempts},        {5, billDays},    {6, usageMarking},
+        {7, rangeIndexes},
     };
     return steps;
 }

@@ -3,8 +3,10 @@
 #include "billing/TimeText.h"
 #include "reports/ReportCharts.h"
 #include "reports/frmReports.h"
+#include "store/BillBatch.h"
 #include "store/Bills.h"
 #include "store/DayTotals.h"
+#include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/WindowTest.h"
 
 #include <QAbstractItemModel>
@@ -14,11 +16,18 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -80,6 +89,22 @@ class ReportsWindowTest : public WindowTest {
     }
 
     QString label(const char* name) { return child<QLabel>(window, name)->text(); }
+
+    // The next file dialog is answered with `path`, or cancelled when it is empty.
+    void answerFileDialog(const QString& path) {
+        QTimer::singleShot(0, this, [path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    }
+
+    QString status() { return label("lblStatus"); }
 
 private slots:
     void init() {
@@ -196,6 +221,79 @@ private slots:
             reportcharts::render(reportcharts::packageShare(empty), QSize(400, 300));
         QVERIFY(inkedShare(blank) < inkedShare(reportcharts::render(
                                         reportcharts::packageShare(report), QSize(400, 300))));
+    }
+
+    // Each export goes through the owner's choice of file and ends in the file, written whole.
+    void exportsWriteTheChosenFile_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("menuEntry");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("begins");
+        QTest::newRow("bills") << "cmdExportBills" << -1 << "bills.csv"
+                               << QByteArray("\xEF\xBB\xBF") + "Bill No,";
+        QTest::newRow("a table") << "cmdExportTable" << 1 << "days.csv"
+                                 << QByteArray("\xEF\xBB\xBF") + "Day,";
+        QTest::newRow("the report") << "cmdExportPdf" << -1 << "report.pdf" << QByteArray("%PDF");
+    }
+    void exportsWriteTheChosenFile() {
+        QFETCH(QString, button);
+        QFETCH(int, menuEntry);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, begins);
+        ScriptedMessageBoxes boxes;
+        open();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(name);
+        answerFileDialog(path);
+        auto* press = child<QPushButton>(window, button);
+        if (menuEntry >= 0)
+            press->menu()->actions().at(menuEntry)->trigger();
+        else
+            press->click();
+        QTRY_VERIFY_WITH_TIMEOUT(status().startsWith("Exported to"), 10000);
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray content = written.readAll();
+        QVERIFY2(content.startsWith(begins), content.left(40).constData());
+        QVERIFY(!child<QProgressBar>(window, "prgExport")->isVisible());
+        QVERIFY(press->isEnabled());
+        QVERIFY(boxes.shown.isEmpty());
+    }
+
+    void aCancelledChoiceWritesNothing() {
+        open();
+        QTemporaryDir folder;
+        answerFileDialog(QString());
+        child<QPushButton>(window, "cmdExportPdf")->click();
+        QTest::qWait(50);
+        QVERIFY(QDir(folder.path()).isEmpty());
+        QVERIFY(!status().startsWith("Exported"));
+    }
+
+    // A long export shows its progress and stops at Cancel, leaving no file behind.
+    void aLongExportCanBeCancelled() {
+        billbatch::insert(db(), 20000, [](qint64 i, BillRecord& bill) {
+            bill.BillNo = 100 + i;
+            bill.BillDate = timetext::shortDateText(QDate(2026, 3, 2));
+            bill.BillTime = timetext::timeOfDayText(QTime(12, 0));
+            bill.Cashier = QStringLiteral("anne");
+            bill.SubTotal = 1;
+        });
+        open();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("bills.csv"));
+        answerFileDialog(path);
+        child<QPushButton>(window, "cmdExportBills")->click();
+        auto* progress = child<QProgressBar>(window, "prgExport");
+        QVERIFY(progress->isVisible());
+        QVERIFY(!child<QPushButton>(window, "cmdExportPdf")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0, 10000);
+        QVERIFY2(progress->value() < 100, "the export ended before it could be cancelled");
+        child<QPushButton>(window, "cmdCancelExport")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(status(),
+                                  QStringLiteral("Export cancelled; nothing was written."), 10000);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(QDir(folder.path()).isEmpty());
     }
 
     void escapeCloses() {
