@@ -168,14 +168,15 @@ QChart* computerIncome(const RangeReport& report) {
     return shareBars(QStringLiteral("Sub total by computer"), report.computers);
 }
 
-QImage render(QChart* chart, const QSize& size) {
+QImage render(QChart* chart, const QSize& size, qreal pixelRatio) {
     // A scene of its own: the chart is laid out without a window being shown.
     QGraphicsScene scene;
     scene.addItem(chart);
     chart->setGeometry(QRectF(QPointF(0, 0), size));
     if (QGraphicsLayout* layout = chart->layout())
         layout->activate();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(pixelRatio);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -19,6 +19,7 @@ QChart* usageByHour(const RangeReport& report);
 QChart* cashierIncome(const RangeReport& report);
 QChart* computerIncome(const RangeReport& report);
 
-// The chart drawn on an image of `size` for a PDF or a test; takes ownership of `chart`.
-QImage render(QChart* chart, const QSize& size);
+// The chart laid out at `size` and drawn on an image of `pixelRatio` times as many pixels, sharp
+// on paper with the text as large as on screen; takes ownership of `chart`.
+QImage render(QChart* chart, const QSize& size, qreal pixelRatio = 1);
 } // namespace reportcharts

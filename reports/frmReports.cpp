@@ -23,8 +23,9 @@
 namespace {
 // Typing a date changes it once per digit; the figures follow when the typing pauses.
 constexpr int kRefreshDelayMs = 250;
-// Charts go into the PDF at this size, drawn sharp enough for print.
-constexpr QSize kPdfChartSize(1600, 1000);
+// Charts go into the PDF laid out as on a screen, with twice the pixels for print.
+constexpr QSize kPdfChartSize(800, 500);
+constexpr qreal kPdfChartPixelRatio = 2;
 } // namespace
 
 frmReports::frmReports(Database& db, const ShopSettings& settings, const QDate& today)
@@ -229,7 +230,8 @@ void frmReports::exportPdf() {
                           reportcharts::usageByHour(*shown_), reportcharts::cashierIncome(*shown_),
                           reportcharts::computerIncome(*shown_)}) {
         const QString title = chart->title();
-        document.charts.append({title, reportcharts::render(chart, kPdfChartSize)});
+        document.charts.append(
+            {title, reportcharts::render(chart, kPdfChartSize, kPdfChartPixelRatio)});
     }
     startExport(std::make_unique<ExportJob>(path, ExportJob::reportPdf(document)));
 }
