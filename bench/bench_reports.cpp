@@ -2,7 +2,7 @@
 // over three years: the whole report as the Reports window reads it (on a reader connection, kept
 // open or opened for the report), and each of its queries alone. With --server, the same on a
 // throwaway PostgreSQL server holding a copy of each file; with --candidate-indexes, the same again
-// with each set of indexes the schema does not have yet.
+// with one wide index in place of the schema's one per breakdown, for comparison.
 //   quillmere-bench-reports [--server] [--candidate-indexes] [benchmark options]
 #include "bench/BenchShop.h"
 #include "billing/TimeText.h"
@@ -116,21 +116,15 @@ QString shopFile(qint64 count) {
         });
 }
 
-// Indexes the schema does not have yet, measured before they are added; the same statements serve
-// both engines. "narrow": one per breakdown, from which each reads its days' bills in its field's
-// order alone. "wide": one that holds every field the breakdowns read, so that none reads the
-// table, though all but the cashiers' are sorted.
+// Indexes measured beside the schema's own; the same statements serve both engines. The schema has
+// one per breakdown, from which each reads its days' bills in its field's order alone. "wide": one
+// that holds every field the breakdowns read, so that none reads the table, though all but the
+// cashiers' are sorted.
 struct IndexSet {
     const char* name;
     std::vector<const char*> statements;
 };
 const IndexSet kNoIndexes{"", {}};
-const IndexSet kNarrowIndexes{
-    "narrow",
-    {"CREATE INDEX IF NOT EXISTS idxBillsDayCashier ON tblBills (BillDay, Cashier, SubTotal)",
-     "CREATE INDEX IF NOT EXISTS idxBillsDayComputer ON tblBills (BillDay, ComputerNo, SubTotal)",
-     "CREATE INDEX IF NOT EXISTS idxBillsDayPackage ON tblBills (BillDay, Package, SubTotal)",
-     "CREATE INDEX IF NOT EXISTS idxBillsDayTime ON tblBills (BillDay, BillTime, SubTotal)"}};
 const IndexSet kWideIndex{"wide",
                           {"CREATE INDEX IF NOT EXISTS idxBillsDayFigures ON tblBills (BillDay,"
                            " Cashier, ComputerNo, Package, BillTime, SubTotal)"}};
@@ -350,7 +344,7 @@ int main(int argc, char** argv) {
     }
     for (const qint64 count : {kSmall, kLarge})
         for (const bool onServer : {false, true})
-            for (const IndexSet* indexes : {&kNoIndexes, &kNarrowIndexes, &kWideIndex})
+            for (const IndexSet* indexes : {&kNoIndexes, &kWideIndex})
                 if ((!onServer || withServer) && (indexes == &kNoIndexes || withIndexes))
                     registerOn(Setup{onServer, indexes}, count);
 
