@@ -101,15 +101,25 @@ QChart* income(const RangeReport& report) {
         return bars(QStringLiteral("Income per day"), QStringLiteral("Sub Total"), days, values,
                     false, scale);
     }
+    // Every month of the range has its bar, under a date scale: short month names would be cut.
     QMap<QString, qreal> months;
     for (const DayTotalsRecord& day : report.days)
         months[day.StatusDate.left(7)] += day.SubTotal;
-    for (auto month = months.cbegin(); month != months.cend(); ++month) {
-        const QDate first = QDate::fromString(month.key() + QStringLiteral("-01"), Qt::ISODate);
-        days << english.toString(first, QStringLiteral("MMM yyyy"));
-        values << month.value();
+    const QDate firstMonth(report.from.year(), report.from.month(), 1);
+    const QDate afterLast = QDate(report.to.year(), report.to.month(), 1).addMonths(1);
+    for (QDate month = firstMonth; month < afterLast; month = month.addMonths(1)) {
+        days << month.toString(QStringLiteral("yyyy-MM"));
+        values << months.value(month.toString(QStringLiteral("yyyy-MM")));
     }
-    return bars(QStringLiteral("Income per month"), QStringLiteral("Sub Total"), days, values);
+    const bool oneYear = report.from.year() == report.to.year();
+    auto* scale = new QDateTimeAxis;
+    scale->setRange(firstMonth.startOfDay(), afterLast.startOfDay());
+    scale->setFormat(oneYear ? QStringLiteral("MMM") : QStringLiteral("MMM yy"));
+    scale->setTickCount(int(std::min<qsizetype>(days.size() + 1, kDateTicks)));
+    scale->setGridLineVisible(false);
+    const QString title = oneYear ? QStringLiteral("Income per month, %1").arg(report.from.year())
+                                  : QStringLiteral("Income per month");
+    return bars(title, QStringLiteral("Sub Total"), days, values, false, scale);
 }
 
 QChart* packageShare(const RangeReport& report) {

@@ -23,6 +23,7 @@
 namespace {
 // Typing a date changes it once per digit; the figures follow when the typing pauses.
 constexpr int kRefreshDelayMs = 250;
+constexpr int kRowsMeasured = 40;
 // Charts go into the PDF laid out as on a screen, with twice the pixels for print.
 constexpr QSize kPdfChartSize(800, 500);
 constexpr qreal kPdfChartPixelRatio = 2;
@@ -47,6 +48,8 @@ frmReports::frmReports(Database& db, const ShopSettings& settings, const QDate& 
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
         view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        // A year has 365 rows; their widths are judged by the first ones, not measured each.
+        view->horizontalHeader()->setResizeContentsPrecision(kRowsMeasured);
         tables_.append(model);
     }
     charts_ = {ui->chtDays, ui->chtCashiers, ui->chtComputers, ui->chtPackages, ui->chtHours};
@@ -70,6 +73,7 @@ frmReports::frmReports(Database& db, const ShopSettings& settings, const QDate& 
     connect(ui->dtpFrom, &QDateEdit::dateChanged, &refreshSoon_, qOverload<>(&QTimer::start));
     connect(ui->dtpTo, &QDateEdit::dateChanged, &refreshSoon_, qOverload<>(&QTimer::start));
     connect(ui->cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->tabBreakdowns, &QTabWidget::currentChanged, this, &frmReports::drawChart);
 
     connect(ui->cmdExportBills, &QPushButton::clicked, this, &frmReports::exportBills);
     connect(ui->cmdExportPdf, &QPushButton::clicked, this, &frmReports::exportPdf);
@@ -140,21 +144,29 @@ void frmReports::showReport(const RangeReport& report) {
         reporttables::Breakdown::Hours};
     for (qsizetype i = 0; i < tables_.size(); ++i)
         tables_[i]->setTable(reporttables::table(report, shown.at(i)));
-    const QList<QChart*> charts = {
-        reportcharts::income(report), reportcharts::cashierIncome(report),
-        reportcharts::computerIncome(report), reportcharts::packageShare(report),
-        reportcharts::usageByHour(report)};
-    for (qsizetype i = 0; i < charts_.size(); ++i) {
-        // The view gives up its old chart without deleting it.
-        std::unique_ptr<QChart> old(charts_[i]->chart());
-        charts_[i]->setChart(charts[i]);
-    }
+    // Drawing a chart takes longer than a frame: the tab shown gets its chart now, each other
+    // one when it is opened.
+    chartsDrawn_.fill(false, charts_.size());
+    drawChart(ui->tabBreakdowns->currentIndex());
 
     ui->lblStatus->setText(report.totals.Customers == 0 && report.cashiers.isEmpty()
                                ? QStringLiteral("No bills in this range.")
                                : QString());
     updateButtons();
     emit reportShown();
+}
+
+void frmReports::drawChart(int tab) {
+    if (!shown_ || tab < 0 || tab >= charts_.size() || chartsDrawn_.at(tab))
+        return;
+    using Make = QChart* (*)(const RangeReport&);
+    static constexpr Make kMakers[] = {reportcharts::income, reportcharts::cashierIncome,
+                                       reportcharts::computerIncome, reportcharts::packageShare,
+                                       reportcharts::usageByHour};
+    // The view gives up its old chart without deleting it.
+    std::unique_ptr<QChart> old(charts_[tab]->chart());
+    charts_[tab]->setChart(kMakers[tab](*shown_));
+    chartsDrawn_[tab] = true;
 }
 
 void frmReports::showFailure(const QString& message) {

@@ -45,6 +45,7 @@ private:
     void refresh();
     void showReport(const RangeReport& report);
     void showFailure(const QString& message);
+    void drawChart(int tab);
     void exportBills();
     void exportTable(int breakdown);
     void exportPdf();
@@ -65,5 +66,6 @@ private:
     std::optional<RangeReport> shown_;
     QList<ReportTableModel*> tables_;
     QList<QChartView*> charts_;
+    QList<bool> chartsDrawn_;
     std::unique_ptr<ExportJob> export_;
 };

@@ -15,7 +15,6 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -24,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,6 +170,7 @@ private slots:
         QCOMPARE(label("lblCustomers"), customers);
         QCOMPARE(label("lblSubTotal"), subTotal);
         QCOMPARE(column(child<QTableView>(window, "tblPackages")->model(), 0), packages);
+        child<QTabWidget>(window, "tabBreakdowns")->setCurrentIndex(3);
         QCOMPARE(child<QChartView>(window, "chtPackages")->chart()->series().size(), 1);
     }
 
@@ -179,11 +180,11 @@ private slots:
         open();
         QSignalSpy shown(window.data(), &frmReports::reportShown);
         auto* period = child<QComboBox>(window, "cboPeriod");
-        QElapsedTimer picking;
-        picking.start();
         for (int kind : {3, 2, 4, 3})
             period->setCurrentIndex(kind);
-        QVERIFY2(picking.elapsed() < 16, "picking a period waited on the store");
+        // Read on the window thread, the figures would be there already.
+        QVERIFY(!window->isCurrent());
+        QCOMPARE(status(), QStringLiteral("Reading the figures…"));
         QVERIFY(QTest::qWaitFor([&] { return window->isCurrent(); }, 5000));
         QTest::qWait(100);
         QCOMPARE(label("lblRange"), QStringLiteral("1–28 February 2026"));
@@ -200,10 +201,14 @@ private slots:
         QFETCH(int, period);
         open();
         pick(period);
-        for (const char* name :
-             {"chtDays", "chtCashiers", "chtComputers", "chtPackages", "chtHours"}) {
-            QChartView* view = child<QChartView>(window, name);
-            QVERIFY2(!view->chart()->series().isEmpty(), name);
+        // Each tab's chart is drawn when the tab is first shown.
+        auto* tabs = child<QTabWidget>(window, "tabBreakdowns");
+        const QStringList names = {"chtDays", "chtCashiers", "chtComputers", "chtPackages",
+                                   "chtHours"};
+        for (int tab = 0; tab < names.size(); ++tab) {
+            tabs->setCurrentIndex(tab);
+            QChartView* view = child<QChartView>(window, names[tab]);
+            QVERIFY2(!view->chart()->series().isEmpty(), qPrintable(names[tab]));
         }
         RangeReport report;
         report.from = QDate(2026, 2, 28);
