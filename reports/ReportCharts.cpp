@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPieSeries>
 #include <QValueAxis>
+#include <algorithm>
 
 namespace {
 
@@ -60,8 +61,13 @@ QChart* bars(const QString& title, const QString& setName, const QStringList& ca
         names->setLabelsVisible(false);
         chart->addAxis(scale, Qt::AlignBottom);
     }
-    amounts->applyNiceNumbers();
-    amounts->setMin(0);
+    // Bars all at zero leave no range to round; the axis then shows 0 to 1.
+    if (std::any_of(values.cbegin(), values.cend(), [](qreal value) { return value > 0; })) {
+        amounts->applyNiceNumbers();
+        amounts->setMin(0);
+    } else {
+        amounts->setRange(0, 1);
+    }
     return chart;
 }
 
