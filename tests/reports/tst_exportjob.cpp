@@ -251,7 +251,9 @@ private slots:
         qInfo("100000 bills: %lld ms, %lld bytes, peak memory grew by %lld kB", elapsed,
               file.size(), growth);
         QVERIFY2(growth < 8 * 1024, qPrintable(QString::number(growth)));
-        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+        // A few seconds on a quiet machine; the bound only catches a pathological slowdown (a
+        // query per bill, say) on a shared, loaded one.
+        QVERIFY2(elapsed < 60000, qPrintable(QString::number(elapsed)));
     }
 };
 
