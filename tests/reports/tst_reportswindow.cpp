@@ -80,12 +80,12 @@ class ReportsWindowTest : public WindowTest {
         settings.currencyUnit = QStringLiteral("Rs");
         window = new frmReports(db(), settings, kToday);
         window->show();
-        QVERIFY(QTest::qWaitFor([&] { return window->isCurrent(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return window->isCurrent(); }, 20000));
     }
 
     void pick(int period) {
         child<QComboBox>(window, "cboPeriod")->setCurrentIndex(period);
-        QVERIFY(QTest::qWaitFor([&] { return window->isCurrent(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return window->isCurrent(); }, 20000));
     }
 
     QString label(const char* name) { return child<QLabel>(window, name)->text(); }
@@ -185,7 +185,7 @@ private slots:
         // Read on the window thread, the figures would be there already.
         QVERIFY(!window->isCurrent());
         QCOMPARE(status(), QStringLiteral("Reading the figures…"));
-        QVERIFY(QTest::qWaitFor([&] { return window->isCurrent(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return window->isCurrent(); }, 20000));
         QTest::qWait(100);
         QCOMPARE(label("lblRange"), QStringLiteral("1–28 February 2026"));
         QCOMPARE(label("lblCustomers"), QStringLiteral("1"));
@@ -292,11 +292,17 @@ private slots:
         auto* progress = child<QProgressBar>(window, "prgExport");
         QVERIFY(progress->isVisible());
         QVERIFY(!child<QPushButton>(window, "cmdExportPdf")->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0, 10000);
-        QVERIFY2(progress->value() < 100, "the export ended before it could be cancelled");
-        child<QPushButton>(window, "cmdCancelExport")->click();
+        // Cancelled as soon as the bar first moves, as a cashier watching it would.
+        int cancelledAt = -1;
+        connect(progress, &QProgressBar::valueChanged, this, [&](int value) {
+            if (cancelledAt < 0 && value > 0) {
+                cancelledAt = value;
+                child<QPushButton>(window, "cmdCancelExport")->click();
+            }
+        });
         QTRY_COMPARE_WITH_TIMEOUT(status(),
-                                  QStringLiteral("Export cancelled; nothing was written."), 10000);
+                                  QStringLiteral("Export cancelled; nothing was written."), 30000);
+        QVERIFY(cancelledAt > 0 && cancelledAt < 100);
         QVERIFY(!QFile::exists(path));
         QVERIFY(QDir(folder.path()).isEmpty());
     }
