@@ -39,6 +39,7 @@ SettingsForm fromRecord(const SettingsRecord& record) {
     }
     form.markAfterMinutes =
         static_cast<int>(std::clamp<qint64>(record.MarkAfterMinutes, 0, kMaxMarkAfterMinutes));
+    form.receiptPaper = receiptpaper::fromStored(record.ReceiptPaper);
     return form;
 }
 
@@ -91,6 +92,7 @@ std::optional<ShopSettings> save(Database& db, const SettingsForm& form) {
     if (form.roundPlaces >= 0)
         record->RoundPrice = form.roundPlaces;
     record->MarkAfterMinutes = form.markAfterMinutes;
+    record->ReceiptPaper = receiptpaper::stored(form.receiptPaper);
     const std::optional<ShopSettings> saved = shopsettings::from(*record);
     if (!saved)
         throw StoreError("the settings would not fit the program's numbers");

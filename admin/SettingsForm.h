@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ReceiptPaper.h"
+
 #include <QLocale>
 #include <QString>
 #include <optional>
@@ -26,6 +28,7 @@ struct SettingsForm {
     bool printTPEnabled = true;
     int roundPlaces = -1;     // 0 to 3; -1 when no option is selected
     int markAfterMinutes = 0; // 0 to kMaxMarkAfterMinutes; 0 marks no usage
+    ReceiptPaper receiptPaper = ReceiptPaper::PrinterPage;
 };
 
 namespace settingsform {

@@ -22,6 +22,11 @@ frmSettings::frmSettings(Database& db, QString programDir)
     connect(ui->cmdHelp, &QPushButton::clicked, this, &frmSettings::cmdHelp_Click);
     connect(ui->cmdAbout, &QPushButton::clicked, this, &frmSettings::cmdAbout_Click);
     ui->spnMarkAfterMinutes->setRange(0, settingsform::kMaxMarkAfterMinutes);
+    for (const auto& [paper, name] :
+         {std::pair{ReceiptPaper::PrinterPage, "Page of the default printer"},
+          {ReceiptPaper::Roll80, "80 mm roll"},
+          {ReceiptPaper::Roll58, "58 mm roll"}})
+        ui->cmbReceiptPaper->addItem(QString::fromLatin1(name), receiptpaper::stored(paper));
     WindowKeys::install(this, ui->cmdCancel).enter(ui->cmdSave, {ui->tabSettings});
 
     std::optional<SettingsRecord> record;
@@ -68,6 +73,7 @@ SettingsForm frmSettings::readForm() const {
             form.roundPlaces = places;
     }
     form.markAfterMinutes = ui->spnMarkAfterMinutes->value();
+    form.receiptPaper = receiptpaper::fromStored(ui->cmbReceiptPaper->currentData().toLongLong());
     return form;
 }
 
@@ -92,6 +98,8 @@ void frmSettings::showForm(const SettingsForm& form) {
     if (form.roundPlaces >= 0 && form.roundPlaces <= 3)
         options[form.roundPlaces]->setChecked(true);
     ui->spnMarkAfterMinutes->setValue(form.markAfterMinutes);
+    ui->cmbReceiptPaper->setCurrentIndex(
+        ui->cmbReceiptPaper->findData(receiptpaper::stored(form.receiptPaper)));
 }
 
 void frmSettings::focusField(QWidget* field) {

@@ -12,11 +12,42 @@ bool isSet(const QString& text) {
     return text != QLatin1String(kReceiptNone);
 }
 
+// `text` in lines no wider than `width`: broken at spaces, a word wider than the width at the
+// last character that fits. Nothing is dropped but the spaces a break falls on.
+QStringList wrapped(const QString& text, int width, const ReceiptFont& font,
+                    const ReceiptTextWidth& textWidth) {
+    QStringList lines;
+    QString line;
+    const auto fits = [&](const QString& candidate) { return textWidth(font, candidate) <= width; };
+    for (QString word : text.split(u' ')) {
+        const QString joined = line.isEmpty() ? word : line + u' ' + word;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        while (!fits(word)) {
+            qsizetype cut = 1;
+            while (cut < word.size() && fits(word.left(cut + 1)))
+                ++cut;
+            if (word.at(cut - 1).isHighSurrogate())
+                cut += cut > 1 ? -1 : 1; // never half a character
+            lines << word.left(cut);
+            word = word.mid(cut);
+        }
+        line = word;
+    }
+    lines << line;
+    return lines;
+}
+
 // The print state: a position, a current font and the page width.
 class Page {
 public:
-    Page(int width, const ReceiptTextWidth& textWidth, const ReceiptLineHeight& lineHeight)
-        : width_(width), textWidth_(textWidth), lineHeight_(lineHeight) {
+    Page(int width, bool roll, const ReceiptTextWidth& textWidth,
+         const ReceiptLineHeight& lineHeight)
+        : width_(width), roll_(roll), textWidth_(textWidth), lineHeight_(lineHeight) {
         font_.face = QString::fromLatin1(kReceiptStartFace);
     }
 
@@ -28,35 +59,44 @@ public:
     void down(int twips) { y_ += twips; }
 
     void centred(const QString& text) {
-        x_ = (width_ - textWidth_(font_, text)) / 2;
-        print(text);
+        for (const QString& line : lines(text)) {
+            x_ = (width_ - textWidth_(font_, line)) / 2;
+            print(line);
+        }
     }
     void left(const QString& text) {
-        x_ = 200;
-        print(text);
+        for (const QString& line : lines(text)) {
+            x_ = margin();
+            print(line);
+        }
     }
-    // The value ends 200 twips from the right edge, on the label's line.
+    // The value ends at the right margin, on the label's line; on a roll, when both do not fit
+    // there, on the lines below it.
     void pair(const QString& label, const QString& value) {
+        if (roll_ && textWidth_(font_, label + u' ' + value) > textWidth()) {
+            left(label);
+            for (const QString& line : lines(value))
+                right(line);
+            return;
+        }
         const int lineY = y_;
-        x_ = 200;
+        x_ = margin();
         print(label);
         y_ = lineY;
-        x_ = width_ - 200 - textWidth_(font_, value);
-        print(value);
+        right(value);
     }
-    // Fixed ends whatever the page width; printing goes on below the rule.
+    // On the page the ends are fixed whatever its width; printing goes on below the rule.
     void separator() {
         y_ += 50;
         const int lineY = y_ + 100;
         ReceiptOp op;
         op.kind = ReceiptOp::Kind::Line;
-        op.x = 300;
+        op.x = roll_ ? margin() : 300;
         op.y = lineY;
-        op.x2 = 11000;
+        op.x2 = roll_ ? width_ - margin() : 11000;
         op.y2 = lineY;
         op.dashed = true;
         layout_.ops.append(op);
-        x_ = 11000;
         y_ = lineY + 100;
     }
     void progress(int percent) {
@@ -72,6 +112,15 @@ public:
     }
 
 private:
+    int margin() const { return roll_ ? kRollMarginTwips : 200; }
+    int textWidth() const { return width_ - 2 * margin(); }
+    QStringList lines(const QString& text) const {
+        return roll_ ? wrapped(text, textWidth(), font_, textWidth_) : QStringList{text};
+    }
+    void right(const QString& text) {
+        x_ = width_ - margin() - textWidth_(font_, text);
+        print(text);
+    }
     void print(const QString& text) {
         ReceiptOp op;
         op.x = x_;
@@ -84,6 +133,7 @@ private:
     }
 
     int width_;
+    bool roll_;
     const ReceiptTextWidth& textWidth_;
     const ReceiptLineHeight& lineHeight_;
     int x_ = 0;
@@ -98,7 +148,7 @@ ReceiptLayout buildReceipt(const ReceiptData& data, int pageWidthTwips,
                            const ReceiptTextWidth& textWidth, const ReceiptLineHeight& lineHeight) {
     const ReceiptShop& shop = data.shop;
     const BillTexts& bill = data.bill;
-    Page page(pageWidthTwips, textWidth, lineHeight);
+    Page page(pageWidthTwips, shop.paper != ReceiptPaper::PrinterPage, textWidth, lineHeight);
 
     if (shop.PrintShopName) {
         page.down(400);
@@ -183,5 +233,6 @@ ReceiptShop receiptShopOf(const ShopSettings& settings) {
     shop.TP = settings.tp;
     shop.BillFooter1 = settings.billFooter1;
     shop.BillFooter2 = settings.billFooter2;
+    shop.paper = settings.receiptPaper;
     return shop;
 }

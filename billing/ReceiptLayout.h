@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billing/BillTexts.h"
+#include "store/ReceiptPaper.h"
 
 #include <QList>
 #include <QString>
@@ -25,6 +26,9 @@ struct ReceiptShop {
     QString TP = QString::fromLatin1(kReceiptNone);
     QString BillFooter1 = QString::fromLatin1(kReceiptNone);
     QString BillFooter2 = QString::fromLatin1(kReceiptNone);
+    // On a roll every line is kept within the width: long texts wrap, a pair too wide for one
+    // line puts its value on the next, and the rules span the width.
+    ReceiptPaper paper = ReceiptPaper::PrinterPage;
 };
 
 ReceiptShop receiptShopOf(const ShopSettings& settings);
@@ -74,6 +78,9 @@ using ReceiptLineHeight = std::function<int(const ReceiptFont& font)>;
 // The face the document starts with, used by the bill-number line when neither the shop name
 // nor the address switch sets one.
 inline constexpr const char* kReceiptStartFace = "Calibri";
+
+// Twips between a roll's printable edge and the text, so no glyph is lost at the edge.
+inline constexpr int kRollMarginTwips = 60;
 
 ReceiptLayout buildReceipt(const ReceiptData& data, int pageWidthTwips,
                            const ReceiptTextWidth& textWidth, const ReceiptLineHeight& lineHeight);

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
+constexpr double kMmPerInch = 25.4;
 
 const QString kStoredNote =
     QStringLiteral("The bill is stored; it can be reprinted from the Transactions Log.");
@@ -59,6 +61,17 @@ private:
     double dpi_;
 };
 
+// A roll's page: the paper's width, its printable width between the side margins, and as long
+// as the receipt, so the printer feeds no blank paper.
+bool useRoll(QPrinter& printer, ReceiptPaper paper, double heightMm) {
+    const double width = receiptpaper::paperWidthMm(paper);
+    const double side = (width - receiptpaper::printableWidthMm(paper)) / 2;
+    return printer.setPageSize(QPageSize(QSizeF(width, heightMm), QPageSize::Millimeter,
+                                         QStringLiteral("Roll %1 mm").arg(width),
+                                         QPageSize::ExactMatch)) &&
+           printer.setPageMargins(QMarginsF(side, 0, side, 0), QPageLayout::Millimeter);
+}
+
 } // namespace
 
 bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString* error) {
@@ -73,11 +86,14 @@ bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString
 
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Quillmere Bill No ") + data.bill.BillNo);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+    const QString failed =
+        QStringLiteral("The receipt could not be printed on \"%1\".").arg(info.printerName());
+    const ReceiptPaper paper = data.shop.paper;
+    const bool roll = paper != ReceiptPaper::PrinterPage;
+    // Measuring needs only the resolution; the roll's length follows from the layout.
+    if (roll && !useRoll(printer, paper, receiptpaper::paperWidthMm(paper))) {
         if (error)
-            *error = QStringLiteral("The receipt could not be printed on \"%1\".")
-                         .arg(info.printerName());
+            *error = failed;
         return false;
     }
 
@@ -88,8 +104,17 @@ bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString
     const ReceiptLineHeight lineHeight = [&](const ReceiptFont& font) {
         return scale.twips(QFontMetricsF(toQFont(font), &printer).height());
     };
-    const int pageWidth = scale.twips(painter.device()->width());
+    const int pageWidth =
+        roll ? static_cast<int>(receiptpaper::printableWidthMm(paper) * kTwipsPerInch / kMmPerInch)
+             : scale.twips(printer.width());
     const ReceiptLayout layout = buildReceipt(data, pageWidth, textWidth, lineHeight);
+    QPainter painter;
+    if ((roll && !useRoll(printer, paper, layout.endY * kMmPerInch / kTwipsPerInch)) ||
+        !painter.begin(&printer)) {
+        if (error)
+            *error = failed;
+        return false;
+    }
 
     QPen pen(Qt::black);
     pen.setWidthF(scale.device(10));
@@ -115,8 +140,7 @@ bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error) {
         if (error)
-            *error = QStringLiteral("The receipt could not be printed on \"%1\".")
-                         .arg(info.printerName());
+            *error = failed;
         return false;
     }
     return true;

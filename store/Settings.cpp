@@ -5,9 +5,11 @@
 namespace settings {
 
 std::optional<SettingsRecord> load(Database& db) {
-    Statement query(db, "SELECT Shopname, TP, Address1, Address2, CurrencyUnit, RoundPrice,"
-                        " Discount, Firsttime, BillFooter1, BillFooter2, PrintShopName,"
-                        " PrintAddress, PrintTP, MarkAfterMinutes FROM tblSettings WHERE ID = '1'");
+    Statement query(
+        db,
+        "SELECT Shopname, TP, Address1, Address2, CurrencyUnit, RoundPrice,"
+        " Discount, Firsttime, BillFooter1, BillFooter2, PrintShopName,"
+        " PrintAddress, PrintTP, MarkAfterMinutes, ReceiptPaper FROM tblSettings WHERE ID = '1'");
     if (!query.next())
         return std::nullopt;
     SettingsRecord record;
@@ -25,6 +27,7 @@ std::optional<SettingsRecord> load(Database& db) {
     record.PrintAddress = static_cast<int>(query.integer(11));
     record.PrintTP = static_cast<int>(query.integer(12));
     record.MarkAfterMinutes = query.integer(13);
+    record.ReceiptPaper = query.integer(14);
     return record;
 }
 
@@ -32,7 +35,7 @@ bool save(Database& db, const SettingsRecord& record) {
     Statement update(db, "UPDATE tblSettings SET Shopname = ?, TP = ?, Address1 = ?, Address2 = ?,"
                          " CurrencyUnit = ?, RoundPrice = ?, Discount = ?, Firsttime = ?,"
                          " BillFooter1 = ?, BillFooter2 = ?, PrintShopName = ?, PrintAddress = ?,"
-                         " PrintTP = ?, MarkAfterMinutes = ? WHERE ID = '1'");
+                         " PrintTP = ?, MarkAfterMinutes = ?, ReceiptPaper = ? WHERE ID = '1'");
     update.bind(1, record.Shopname)
         .bind(2, record.TP)
         .bind(3, record.Address1)
@@ -46,7 +49,8 @@ bool save(Database& db, const SettingsRecord& record) {
         .bind(11, qint64(record.PrintShopName))
         .bind(12, qint64(record.PrintAddress))
         .bind(13, qint64(record.PrintTP))
-        .bind(14, record.MarkAfterMinutes);
+        .bind(14, record.MarkAfterMinutes)
+        .bind(15, record.ReceiptPaper);
     update.run();
     return update.changes() > 0;
 }

@@ -22,6 +22,8 @@ struct SettingsRecord {
     int PrintTP = 1;
     // The desk marks usages running longer than this many minutes; 0 marks none.
     qint64 MarkAfterMinutes = 0;
+    // The receipt's paper as receiptpaper::stored writes it; 0, the printer's page, by default.
+    qint64 ReceiptPaper = 0;
 };
 
 namespace settings {

@@ -120,15 +120,23 @@ void rangeIndexes(Database& db) {
     db.execute("CREATE INDEX idxBillsDayTime ON tblBills (BillDay, BillTime, SubTotal)");
 }
 
+// Version 8, on the file and on a server alike: the receipt's paper, kept as the roll's width in
+// millimetres; 0, the default printer's page, is what every shop printed on before.
+void receiptPaper(Database& db) {
+    db.execute(db.engine() == Database::Engine::Server
+                   ? "ALTER TABLE tblSettings ADD COLUMN ReceiptPaper bigint DEFAULT 0 NOT NULL"
+                   : "ALTER TABLE tblSettings ADD COLUMN ReceiptPaper INTEGER DEFAULT 0 NOT NULL");
+}
+
 } // namespace
 
 namespace migrations {
 
 const std::vector<Step>& shopSteps() {
     static const std::vector<Step> steps = {
-        {1, packageAmountsAsText}, {2, billTallies}, {3, billAuditTrail},
-        {4, loginAttempts},        {5, billDays},    {6, usageMarking},
-        {7, rangeIndexes},
+        {1, packageAmountsAsText}, {2, billTallies},  {3, billAuditTrail},
+        {4, loginAttempts},        {5, billDays},     {6, usageMarking},
+        {7, rangeIndexes},         {8, receiptPaper},
     };
     return steps;
 }

@@ -29,6 +29,7 @@ std::optional<ShopSettings> from(const SettingsRecord& record) {
     settings.printTP = record.PrintTP == 1;
     settings.markAfterMinutes = static_cast<int>(
         std::clamp<qint64>(record.MarkAfterMinutes, 0, std::numeric_limits<int>::max()));
+    settings.receiptPaper = receiptpaper::fromStored(record.ReceiptPaper);
     return settings;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ReceiptPaper.h"
+
 #include <QString>
 #include <optional>
 
@@ -24,6 +26,7 @@ struct ShopSettings {
     bool printTP = true;
     // The desk marks usages running longer than this many minutes; 0 marks none.
     int markAfterMinutes = 0;
+    ReceiptPaper receiptPaper = ReceiptPaper::PrinterPage;
 
     bool operator==(const ShopSettings&) const = default;
 };
@@ -32,6 +35,7 @@ namespace shopsettings {
 // The record's settings; nullopt when its rounding does not fit 32 bits or its discount 16 bits.
 // The rounding is the stored number rounded half to even, the discount the leading number of
 // its text rounded the same way (text that does not start with a number gives 0). A negative
-// marking limit marks none, as 0 does; one beyond 32 bits is cut to the largest that fits.
+// marking limit marks none, as 0 does; one beyond 32 bits is cut to the largest that fits. A
+// receipt paper this program does not know prints on the printer's page.
 std::optional<ShopSettings> from(const SettingsRecord& record);
 } // namespace shopsettings

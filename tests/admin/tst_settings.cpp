@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -366,6 +367,7 @@ private slots:
         QTest::newRow("bill footer") << "txtFooter2";
         QTest::newRow("a check box") << "chkShopName";
         QTest::newRow("a rounding option") << "opt3";
+        QTest::newRow("the receipt paper") << "cmbReceiptPaper";
         QTest::newRow("the tabs") << "tabSettings";
     }
     void enterSavesFromEveryTab() {
@@ -456,6 +458,60 @@ private slots:
         QCOMPARE(markLimit()->value(), shown);
         click("cmdSave");
         QCOMPARE(this->stored().MarkAfterMinutes, qint64(shown));
+    }
+
+    // The receipt's paper: shown as stored (one this program does not know as the printer's
+    // page), chosen with the arrow keys, kept by Enter, dropped by Escape; the desk then prints
+    // on it.
+    void receiptPaper_data() {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("arrowKey");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<qint64>("saved");
+        const QString page = QStringLiteral("Page of the default printer");
+        const int down = Qt::Key_Down;
+        const int up = Qt::Key_Up;
+        QTest::newRow("page to 80 mm roll")
+            << qint64(0) << page << down << 1 << int(Qt::Key_Return) << qint64(80);
+        QTest::newRow("page to 58 mm roll")
+            << qint64(0) << page << down << 2 << int(Qt::Key_Enter) << qint64(58);
+        QTest::newRow("58 mm roll back to the page") << qint64(58) << QStringLiteral("58 mm roll")
+                                                     << up << 2 << int(Qt::Key_Return) << qint64(0);
+        QTest::newRow("80 mm roll kept") << qint64(80) << QStringLiteral("80 mm roll") << down << 0
+                                         << int(Qt::Key_Return) << qint64(80);
+        QTest::newRow("unknown paper is the page")
+            << qint64(70) << page << down << 0 << int(Qt::Key_Return) << qint64(0);
+        QTest::newRow("Escape") << qint64(0) << page << down << 1 << int(Qt::Key_Escape)
+                                << qint64(0);
+    }
+    void receiptPaper() {
+        QFETCH(qint64, stored);
+        QFETCH(QString, shown);
+        QFETCH(int, arrowKey);
+        QFETCH(int, presses);
+        QFETCH(int, key);
+        QFETCH(qint64, saved);
+        SettingsRecord record = storedShop();
+        record.ReceiptPaper = stored;
+        store(record);
+        open();
+        auto* paper = child<QComboBox>(window, "cmbReceiptPaper");
+        QCOMPARE(paper->count(), 3);
+        QCOMPARE(paper->currentText(), shown);
+        child<QTabWidget>(window, "tabSettings")->setCurrentWidget(paper->parentWidget());
+        paper->setFocus();
+        for (int i = 0; i < presses; ++i)
+            QTest::keyClick(paper, Qt::Key(arrowKey));
+        QPointer<QWidget> closing = window;
+        ScriptedMessageBoxes boxes;
+        pressKey(window, Qt::Key(key));
+        QVERIFY(closedAndDeleted(closing));
+        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(this->stored().ReceiptPaper, key == Qt::Key_Escape ? stored : saved);
+        if (key != Qt::Key_Escape)
+            QCOMPARE(desk->shopSettings().receiptPaper, receiptpaper::fromStored(saved));
     }
 
     void emptyHeaderLinesSwitchTheirBoxesOffForGood_data() {

@@ -52,6 +52,21 @@ ReceiptLayout build(const ReceiptData& data, int width = kWidth) {
     return buildReceipt(data, width, fakeWidth, fakeLineHeight);
 }
 
+// The width the printer lays a roll's receipt out for.
+int rollWidth(ReceiptPaper paper) {
+    return static_cast<int>(receiptpaper::printableWidthMm(paper) * 1440 / 25.4);
+}
+
+// Every printed character in order, spaces left out: what wrapping may not change.
+QString printedCharacters(const ReceiptLayout& layout) {
+    QString all;
+    for (const ReceiptOp& op : layout.ops) {
+        if (op.kind == ReceiptOp::Kind::Text)
+            all += QString(op.text).remove(u' ');
+    }
+    return all;
+}
+
 // Each operation as one line of text: "text @y", "rule @y", "progress N".
 QStringList outline(const ReceiptLayout& layout) {
     QStringList lines;
@@ -322,6 +337,150 @@ private slots:
             findText(layout, QStringLiteral("CUSTOMER : ") + QString(110, QChar(u'W')));
         QVERIFY(customer);
         QVERIFY(customer->x < 200 + fakeWidth(customer->font, QStringLiteral("CASHIER : anne")));
+    }
+
+    // On a roll nothing leaves the printable width: texts wrap, a pair too wide for one line
+    // puts its value below, still right-aligned, lines never overlap, and every character of
+    // the page's receipt is printed in the same order.
+    void rollKeepsEverythingWithinItsWidth_data() {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<QString>("shopName");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("footer");
+        const QString name = QStringLiteral("Corner Cafe");
+        const QString street = QStringLiteral("1 Main St");
+        const QString cash = QStringLiteral("CASH");
+        const QString small = QStringLiteral("77");
+        const QString thanks = QStringLiteral("Thank you");
+        const QString longName =
+            QStringLiteral("The Grand Harbour Street Internet and Gaming Lounge of Quaytown");
+        const QString oneWord = QStringLiteral("Supercalifragilisticexpialidocious-Netcafe");
+        const QString longAddress =
+            QStringLiteral("Unit 14B, Second Floor, Harbourview Shopping Arcade, 221 Esplanade");
+        const QString longCustomer =
+            QStringLiteral("Alexandria Konstantinopoulou-Wetherspoon-Montgomery");
+        const QString large = QStringLiteral("1234567.89");
+        const QString longFooter = QStringLiteral(
+            "Thank you for visiting, printers and scanners available at the counter all day");
+        for (const int paper : {80, 58}) {
+            const auto row = [paper](const char* name) -> QTestData& {
+                return QTest::addRow("%d mm, %s", paper, name) << paper;
+            };
+            row("usual bill") << name << street << cash << small << thanks;
+            row("long shop name") << longName << street << cash << small << thanks;
+            row("unbroken shop name") << oneWord << street << cash << small << thanks;
+            row("long address") << name << longAddress << cash << small << thanks;
+            row("long customer") << name << street << longCustomer << small << thanks;
+            row("large amounts") << name << street << cash << large << thanks;
+            row("long footer") << name << street << cash << small << longFooter;
+            row("all long") << longName << longAddress << longCustomer << large << longFooter;
+        }
+    }
+
+    void rollKeepsEverythingWithinItsWidth() {
+        QFETCH(int, paper);
+        QFETCH(QString, shopName);
+        QFETCH(QString, address);
+        QFETCH(QString, customer);
+        QFETCH(QString, amount);
+        QFETCH(QString, footer);
+        ReceiptData data = sampleBill();
+        data.shop.ShopName = shopName;
+        data.shop.Address1 = data.shop.Address2 = address;
+        data.shop.BillFooter1 = data.shop.BillFooter2 = footer;
+        data.bill.CustomerName = customer;
+        for (QString* value :
+             {&data.bill.Charge, &data.bill.PackageDiscount, &data.bill.PackageCharge,
+              &data.bill.OtherPurchases, &data.bill.Total, &data.bill.Discount, &data.bill.SubTotal,
+              &data.bill.Cash, &data.bill.Balance})
+            *value = amount;
+        const ReceiptLayout page = build(data);
+        data.shop.paper = receiptpaper::fromStored(paper);
+        const int width = rollWidth(data.shop.paper);
+        const ReceiptLayout roll = build(data, width);
+
+        const int left = kRollMarginTwips;
+        const int right = width - kRollMarginTwips;
+        int amounts = 0;
+        QList<const ReceiptOp*> texts;
+        for (const ReceiptOp& op : roll.ops) {
+            if (op.kind == ReceiptOp::Kind::Line) {
+                QCOMPARE(op.x, left);
+                QCOMPARE(op.x2, right);
+                continue;
+            }
+            if (op.kind != ReceiptOp::Kind::Text)
+                continue;
+            const int end = op.x + fakeWidth(op.font, op.text);
+            QVERIFY2(op.x >= left && end <= right, qPrintable(op.text));
+            if (op.text == amount) {
+                ++amounts;
+                QCOMPARE(end, right);
+            }
+            for (const ReceiptOp* earlier : texts) {
+                const bool sameLine = earlier->y == op.y;
+                QVERIFY2(!sameLine || earlier->x + fakeWidth(earlier->font, earlier->text) < op.x,
+                         qPrintable(op.text));
+            }
+            if (!texts.isEmpty())
+                QVERIFY(op.y >= texts.last()->y);
+            texts << &op;
+        }
+        QCOMPARE(amounts, 9);
+        QCOMPARE(printedCharacters(roll), printedCharacters(page));
+        QVERIFY(roll.endY >= texts.last()->y + fakeLineHeight(texts.last()->font));
+    }
+
+    // Lines break between words; a word wider than the roll at the last letter that fits.
+    void rollWrapsAtSpaces_data() {
+        QTest::addColumn<QString>("shopName");
+        QTest::addColumn<QStringList>("lines");
+        // 14 pt bold: 168 twips a letter, 15 letters on a 58 mm roll.
+        QTest::newRow("words") << QStringLiteral("The Grand Harbour Internet Cafe")
+                               << QStringList{"The Grand", "Harbour", "Internet Cafe"};
+        QTest::newRow("one word") << QStringLiteral("Supercalifragilistic Cafe")
+                                  << QStringList{"Supercalifragil", "istic Cafe"};
+        QTest::newRow("fits") << QStringLiteral("Corner Cafe") << QStringList{"Corner Cafe"};
+    }
+
+    void rollWrapsAtSpaces() {
+        QFETCH(QString, shopName);
+        QFETCH(QStringList, lines);
+        ReceiptData data = sampleBill();
+        data.shop.ShopName = shopName;
+        data.shop.paper = ReceiptPaper::Roll58;
+        const int width = rollWidth(data.shop.paper);
+        const ReceiptLayout layout = build(data, width);
+        QStringList printed;
+        int y = 400;
+        for (qsizetype i = 0; i < lines.size(); ++i, y += 280) {
+            const ReceiptOp& op = layout.ops.at(i);
+            QCOMPARE(op.y, y);
+            QCOMPARE(op.x, (width - fakeWidth(op.font, op.text)) / 2);
+            printed << op.text;
+        }
+        QCOMPARE(printed, lines);
+        QCOMPARE(layout.ops.at(lines.size()).text, QStringLiteral("1 Main St"));
+    }
+
+    // A pair whose label and value do not fit side by side on the roll puts the value on the
+    // next line, ending at the right margin.
+    void rollPairsTooWideGoOnTwoLines() {
+        ReceiptData data = sampleBill();
+        data.bill.SubTotal = QStringLiteral("1234567.89");
+        for (const ReceiptPaper paper : {ReceiptPaper::Roll80, ReceiptPaper::Roll58}) {
+            data.shop.paper = paper;
+            const int width = rollWidth(paper);
+            const ReceiptLayout layout = build(data, width);
+            const ReceiptOp* label = findText(layout, QStringLiteral("SUB TOTAL"));
+            const ReceiptOp* value = findText(layout, QStringLiteral("1234567.89"));
+            QCOMPARE(label->x, kRollMarginTwips);
+            QCOMPARE(value->x + fakeWidth(value->font, value->text), width - kRollMarginTwips);
+            // 20 bold 13 pt letters take 3120 twips: side by side on 72 mm, not on 48 mm.
+            QCOMPARE(value->y, label->y + (paper == ReceiptPaper::Roll58 ? 260 : 0));
+        }
     }
 
     // The rules keep their fixed ends on narrow paper; pairs still end 200 twips from the edge.

@@ -4,6 +4,7 @@
 #include "store/BillBatch.h"
 #include "store/Bills.h"
 #include "store/Database.h"
+#include "store/ShopSettings.h"
 #include "tests/support/PrintedReceipts.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -25,8 +26,15 @@ private slots:
                  "cups-pdf queue the receipt tests print to");
     }
 
-    // Fields changed but not stored are printed; the percentage comes from the two amounts.
+    // Fields changed but not stored are printed; the percentage comes from the two amounts. The
+    // reprint is laid out for the shop's receipt paper.
+    void printPrintsTheFieldsAsTheyStand_data() {
+        QTest::addColumn<int>("paper");
+        QTest::newRow("printer's page") << 0;
+        QTest::newRow("58 mm roll") << 58;
+    }
     void printPrintsTheFieldsAsTheyStand() {
+        QFETCH(int, paper);
         billbatch::insert(db(), 1, [](qint64, BillRecord& r) {
             r = sampleBill(57);
             r.Cash = 80;
@@ -34,6 +42,7 @@ private slots:
         });
         ShopSettings settings;
         settings.shopName = QStringLiteral("Corner Cafe");
+        settings.receiptPaper = receiptpaper::fromStored(paper);
         const QStringList stored = fieldsOf(*bills::find(db(), 57));
         ScriptedMessageBoxes boxes;
 
@@ -53,7 +62,8 @@ private slots:
         QVERIFY(editor->isVisible());
         QCOMPARE(fieldsOf(*bills::find(db(), 57)), stored);
 
-        const QStringList lines = waitForPrintedLines(before, marker);
+        const PrintedReceipt receipt = waitForPrintedReceipt(before, marker);
+        const QStringList& lines = receipt.lines;
         QVERIFY2(!lines.isEmpty(), "the receipt's PDF did not appear");
         const QStringList expected = {
             "Corner Cafe",
@@ -74,7 +84,15 @@ private slots:
             "BALANCE 3.05",
             "QUILLMERE BY BRACKWELL LAB",
         };
-        QCOMPARE(lines, expected);
+        if (paper == 0) {
+            QCOMPARE(lines, expected);
+            return;
+        }
+        // On the roll the long lines wrap: every character is there, in order, on a page as
+        // wide as the roll.
+        QCOMPARE(lines.join(QString()).remove(u' '), expected.join(QString()).remove(u' '));
+        QVERIFY2(qAbs(receipt.pageSize.width() - paper * 72 / 25.4) <= 1,
+                 qPrintable(QString::number(receipt.pageSize.width())));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "store/Schema.h"
 #include "store/ServerSchema.h"
 #include "store/Settings.h"
+#include "store/ShopSettings.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 #include "tests/support/PgCluster.h"
@@ -181,6 +182,7 @@ private slots:
         QVERIFY(day.next());
         QCOMPARE(day.text(0), QStringLiteral("2024-03-14"));
         QCOMPARE(settings::load(db)->MarkAfterMinutes, qint64(0));
+        QCOMPARE(shopsettings::from(*settings::load(db))->receiptPaper, ReceiptPaper::PrinterPage);
     }
 
     // A shop made by another version of the program is left alone.

@@ -96,9 +96,10 @@ private slots:
                            bills::dayOf(date.mid(date.indexOf(QLatin1Char(':')) + 1)).toString();
                 }
             }
-            // The shop's settings gain the desk's marking limit, off.
+            // The shop's settings gain the desk's marking limit, off, and the receipt paper, the
+            // printer's page as before.
             for (QString& row : untouched["tblSettings"])
-                row += QStringLiteral("|integer:0");
+                row += QStringLiteral("|integer:0|integer:0");
             QCOMPARE(after.value("tblBills").first().section(QLatin1Char('|'), -1),
                      QStringLiteral("text:2024-03-14"));
             QCOMPARE(after, untouched);

@@ -54,6 +54,7 @@ private slots:
         QCOMPARE(record->BillFooter2, QStringLiteral("(None)"));
         QCOMPARE(record->PrintShopName + record->PrintAddress + record->PrintTP, 3);
         QCOMPARE(record->MarkAfterMinutes, qint64(0));
+        QCOMPARE(record->ReceiptPaper, receiptpaper::stored(ReceiptPaper::PrinterPage));
 
         Statement counters(*db, "SELECT NowNo, BillNo, Package FROM tblClac WHERE ID = '1'");
         QVERIFY(counters.next());

@@ -45,13 +45,47 @@ QList<QFileInfo> pdfsIn(const QStringList& folders) {
     return files;
 }
 
-QString pdfText(const QString& path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000))
+QString toolOutput(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(30000))
         return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString pdfText(const QString& path) {
+    return toolOutput(QStringLiteral("pdftotext"),
+                      {QStringLiteral("-layout"), path, QStringLiteral("-")});
+}
+
+void readPages(const QString& path, PrintedReceipt& receipt) {
+    const QString info = toolOutput(QStringLiteral("pdfinfo"), {path});
+    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"),
+                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression size(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                                         QRegularExpression::MultilineOption);
+    receipt.pages = pages.match(info).captured(1).toInt();
+    const auto match = size.match(info);
+    receipt.pageSize = QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble());
+}
+
+void readWords(const QString& path, PrintedReceipt& receipt) {
+    const QString boxes = toolOutput(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto match = it.next();
+        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
+        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
+        QString text = match.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        receipt.words.append({text, QRectF(topLeft, bottomRight)});
+    }
 }
 } // namespace
 
@@ -63,6 +97,10 @@ QSet<QString> printedPdfs() {
 }
 
 QStringList waitForPrintedLines(const QSet<QString>& before, const QString& marker) {
+    return waitForPrintedReceipt(before, marker).lines;
+}
+
+PrintedReceipt waitForPrintedReceipt(const QSet<QString>& before, const QString& marker) {
     QDeadlineTimer deadline(120000);
     while (!deadline.hasExpired() && !QTest::currentTestFailed()) {
         QList<QFileInfo> fresh = pdfsIn(pdfFolders());
@@ -72,16 +110,19 @@ QStringList waitForPrintedLines(const QSet<QString>& before, const QString& mark
             return a.lastModified() > b.lastModified();
         });
         for (const QFileInfo& info : fresh) {
-            const QString text = pdfText(info.absoluteFilePath());
+            const QString path = info.absoluteFilePath();
+            const QString text = pdfText(path);
             if (!text.contains(marker))
                 continue;
-            QFile::remove(info.absoluteFilePath()); // read; nothing to keep
-            QStringList lines;
+            PrintedReceipt receipt;
+            readPages(path, receipt);
+            readWords(path, receipt);
+            QFile::remove(path); // read; nothing to keep
             for (const QString& line : text.split(u'\n')) {
                 if (!line.trimmed().isEmpty())
-                    lines << line.simplified();
+                    receipt.lines << line.simplified();
             }
-            return lines;
+            return receipt;
         }
         QTest::qWait(250);
     }

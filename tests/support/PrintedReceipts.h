@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -14,3 +17,21 @@ QSet<QString> printedPdfs();
 // `marker`; that PDF is then removed. Waits for the queue, at most two minutes (not at all once
 // the test has failed); empty when none appeared.
 QStringList waitForPrintedLines(const QSet<QString>& before, const QString& marker);
+
+// One word as pdftotext places it, in points from the page's top left.
+struct PrintedWord {
+    QString text;
+    QRectF box;
+};
+
+// A printed PDF as read back: its lines as waitForPrintedLines gives them, its pages and the
+// first page's size (pdfinfo), and its words where they stand (pdftotext -bbox).
+struct PrintedReceipt {
+    QStringList lines;
+    int pages = 0;
+    QSizeF pageSize;
+    QList<PrintedWord> words;
+};
+
+// As waitForPrintedLines, with the page and the words; no lines when none appeared.
+PrintedReceipt waitForPrintedReceipt(const QSet<QString>& before, const QString& marker);
