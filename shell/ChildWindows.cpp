@@ -11,6 +11,7 @@
 #include "records/frmLog.h"
 #include "records/frmStatus.h"
 #include "reports/frmReports.h"
+#include "shell/Installation.h"
 #include "shell/frmQuillmere.h"
 #include "store/AppConfig.h"
 #include "store/Clock.h"
@@ -64,7 +65,7 @@ QWidget* users(Database& db, frmQuillmere& desk) {
 }
 
 QWidget* settings(Database& db, frmQuillmere& desk) {
-    auto* window = new frmSettings(db, desk.programDir());
+    auto* window = new frmSettings(db, installation::resourceFolder(desk.programDir()));
     if (!window->isReady()) {
         delete window;
         return nullptr;

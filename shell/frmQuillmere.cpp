@@ -8,6 +8,7 @@
 #include "shell/AppExit.h"
 #include "shell/ChildWindows.h"
 #include "shell/FittingLabel.h"
+#include "shell/Installation.h"
 #include "shell/MessageBoxes.h"
 #include "shell/UsageDelegate.h"
 #include "shell/UsageListModel.h"
@@ -108,7 +109,8 @@ void frmQuillmere::showRunningTotals() {
 
 void frmQuillmere::LoadUsers() {
     // Read each time, so a replaced or removed picture shows at the next reload.
-    usageModel_->setIcon(QPixmap(QDir(programDir_).filePath(QStringLiteral("ComIcon.png"))));
+    usageModel_->setIcon(QPixmap(
+        QDir(installation::resourceFolder(programDir_)).filePath(QStringLiteral("ComIcon.png"))));
     try {
         usageModel_->reload();
     } catch (const StoreError& error) {

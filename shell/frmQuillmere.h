@@ -23,7 +23,8 @@ class UsageListModel;
 class frmQuillmere : public QWidget {
     Q_OBJECT
 public:
-    // programDir holds the usage icon, the help page and the mail settings.
+    // programDir is the shop's folder, with its mail settings; the usage icon and the help page
+    // are there too unless the program is installed (installation::resourceFolder).
     frmQuillmere(Database& db, const ShopSettings& settings,
                  const QString& programDir = QCoreApplication::applicationDirPath());
     ~frmQuillmere() override;

@@ -3,17 +3,16 @@
 // shop's tables in an empty database on a PostgreSQL server instead, and never touches a database
 // that holds any table.
 #include "store/Database.h"
+#include "store/FreshShop.h"
 #include "store/Migrations.h"
 #include "store/PgConnect.h"
 #include "store/Schema.h"
 #include "store/ServerSchema.h"
-#include "store/ShopKey.h"
 #include "store/StoreError.h"
 #include "tools/ServerTarget.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <cstdio>
 
 namespace {
@@ -58,28 +57,10 @@ int main(int argc, char** argv) {
                              "~/.pgpass, its certificate authority from QUILLMERE_DB_CA.\n");
         return 2;
     }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
-    if (!dir.exists()) {
-        std::fprintf(stderr, "quillmere-newdb: no such folder: %s\n", argv[1]);
-        return 1;
-    }
-    const QString path = dir.filePath(QStringLiteral("Main_Data.mdb"));
-    if (QFile::exists(path)) {
-        std::fprintf(stderr, "quillmere-newdb: %s exists already; not overwritten\n",
-                     qPrintable(QDir::toNativeSeparators(path)));
-        return 1;
-    }
-    // A key set in the environment wins, as in the till. Otherwise the file gets a key of its
-    // own in Quillmere.ini beside it, written before the file so that it never lacks its key;
-    // a key the ini holds already is kept.
-    QString key = qEnvironmentVariable("QUILLMERE_DB_KEY");
+    QString path;
     try {
-        if (key.isEmpty())
-            key = shopkey::ensureInFolder(dir.path());
-        Database db(path, key, Database::Mode::CreateNew);
-        schema::createFresh(db);
+        path = freshshop::makeInFolder(QString::fromLocal8Bit(argv[1]));
     } catch (const StoreError& error) {
-        QFile::remove(path);
         std::fprintf(stderr, "quillmere-newdb: %s\n", error.what());
         return 1;
     }

@@ -7,7 +7,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 namespace {
 
@@ -26,13 +25,6 @@ int makeShop(const QString& folder) {
     if (!maker.waitForFinished(60000))
         return -1;
     return maker.exitStatus() == QProcess::NormalExit ? maker.exitCode() : -1;
-}
-
-int permissionBits(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QSettings>
 #include <QStandardPaths>
+#include <sys/stat.h>
 
 namespace {
 // One server for the whole test process, started when its first shop is made.
@@ -72,6 +73,13 @@ bool opensWithKey(const QString& path, const QString& key) {
     } catch (const StoreError&) {
         return false;
     }
+}
+
+int permissionBits(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
 }
 
 void prepareTestProcess() {

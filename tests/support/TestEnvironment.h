@@ -50,5 +50,8 @@ bool testsRunOnServer();
 // True when the key opens the file as a database.
 bool opensWithKey(const QString& path, const QString& key);
 
+// The file's permission bits (0600 for owner-only), -1 when it cannot be read.
+int permissionBits(const QString& path);
+
 // Pins the locale and isolates per-user settings.
 void prepareTestProcess();
