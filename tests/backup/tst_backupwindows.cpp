@@ -30,13 +30,6 @@ using MessageBoxes::Answer;
 using MessageBoxes::Icon;
 
 namespace {
-QByteArray digestOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
 // Half the file gone and a byte changed in what is left: what a failing disk leaves.
 void damage(const QString& path) {
     QFile file(path);

@@ -14,14 +14,7 @@
 #include <QFile>
 #include <QTest>
 
-namespace {
-QByteArray digestOf(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-} // namespace
+namespace {} // namespace
 
 class RestoreTest : public ShopTest {
     Q_OBJECT

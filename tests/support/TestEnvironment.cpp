@@ -7,6 +7,7 @@
 #include "tests/support/PgCluster.h"
 #include "tests/support/ShopTemplate.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -86,4 +87,11 @@ void prepareTestProcess() {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QStandardPaths::setTestModeEnabled(true);
     qunsetenv("QUILLMERE_DB_KEY");
+}
+
+QByteArray digestOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }

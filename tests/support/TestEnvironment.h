@@ -53,5 +53,8 @@ bool opensWithKey(const QString& path, const QString& key);
 // The file's permission bits (0600 for owner-only), -1 when it cannot be read.
 int permissionBits(const QString& path);
 
+// SHA-256 of a file's bytes; empty when it cannot be read. Tells whether a file was left as it was.
+QByteArray digestOf(const QString& path);
+
 // Pins the locale and isolates per-user settings.
 void prepareTestProcess();
