@@ -14,8 +14,6 @@
 #include <QFile>
 #include <QTest>
 
-namespace {} // namespace
-
 class RestoreTest : public ShopTest {
     Q_OBJECT
 
