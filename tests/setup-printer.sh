@@ -37,5 +37,7 @@ fi
 as_root lpadmin -p "$QUEUE" -o pdftops-renderer-default=pdftocairo
 as_root cupsenable "$QUEUE" 2>/dev/null || true
 as_root cupsaccept "$QUEUE" 2>/dev/null || true
+# The server's default, so a till started with another home (an installed one) finds it too.
+as_root lpadmin -d "$QUEUE"
 as_root lpoptions -d "$QUEUE" >/dev/null
 echo "setup-printer: default printer $(lpstat -d | sed 's/.*: //')"
