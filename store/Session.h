@@ -8,7 +8,7 @@ struct Session {
     bool isAdministrator = false;
     // The till's name ([Till] Name in Quillmere.ini, else the machine's host name) and the shift
     // opened there at login; 0 outside a shift (tools, imports).
-    QString till;
+    QString till = {};
     qint64 shiftNo = 0;
 
     bool operator==(const Session&) const = default;
