@@ -184,7 +184,7 @@ public:
         db_->enableDurableWrites();
         computers::insert(*db_, {kComputer, QStringLiteral("0")});
         startUsage();
-        billsave::store(*db_, saveloop::sampleBill(nextBill_++), nextUsage_ - 1, kToday);
+        billsave::store(*db_, Session{}, saveloop::sampleBill(nextBill_++), nextUsage_ - 1, kToday);
     }
 
     Database& db() { return *db_; }
@@ -226,7 +226,8 @@ void saveBillVsBare(benchmark::State& state) {
     };
     const auto saveBillOnce = [&] {
         return timed([&](const BillTexts& bill, qint64 usage) {
-            if (billsave::store(shop.db(), bill, usage, kToday) != billsave::Result::Saved)
+            if (billsave::store(shop.db(), Session{}, bill, usage, kToday) !=
+                billsave::Result::Saved)
                 throw StoreError("the bill was not saved");
         });
     };

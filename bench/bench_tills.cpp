@@ -49,7 +49,7 @@ std::vector<double> runTill(Database& db, const QString& computer, const QElapse
         const StartResult started = startUsage(db, tillbooks::usageOn(computer));
         if (started.outcome != StartResult::Outcome::Started)
             throw StoreError("the usage start was refused");
-        if (billsave::store(db, tillbooks::billFor(started.id, computer), started.id,
+        if (billsave::store(db, Session{}, tillbooks::billFor(started.id, computer), started.id,
                             tillbooks::kDay) != billsave::Result::Saved)
             throw StoreError("the bill was refused");
         times.push_back(double(one.nsecsElapsed()) / 1e6);

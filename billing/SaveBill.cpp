@@ -1,5 +1,7 @@
 #include "billing/SaveBill.h"
 
+#include "store/Session.h"
+
 #include "store/Bills.h"
 #include "store/Computers.h"
 #include "store/Counters.h"
@@ -51,8 +53,10 @@ Result storeOnce(Database& db, const BillTexts& bill, qint64 usageId, const QStr
 
 } // namespace
 
-Result store(Database& db, const BillTexts& bill, qint64 usageId, const QString& statusDate,
-             const std::function<void(int)>& progress, qint64* savedBillNo) {
+Result store(Database& db, const Session& session, const BillTexts& bill, qint64 usageId,
+             const QString& statusDate, const std::function<void(int)>& progress,
+             qint64* savedBillNo) {
+    (void)session;
     return retryingConflicts(
         [&] { return storeOnce(db, bill, usageId, statusDate, progress, savedBillNo); });
 }

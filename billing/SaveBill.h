@@ -1,6 +1,7 @@
 #pragma once
 
 #include "billing/BillTexts.h"
+#include "store/Session.h"
 
 #include <QString>
 #include <functional>
@@ -25,7 +26,8 @@ inline constexpr int kDurable = 50;
 // at another till. Either way nothing was stored. Any database failure throws StoreError, again
 // with nothing stored. `progress` hears kBillWritten, kUsageEnded, kTotalsAdded as the writes go
 // and kDurable once they are.
-Result store(Database& db, const BillTexts& bill, qint64 usageId, const QString& statusDate,
-             const std::function<void(int)>& progress = {}, qint64* savedBillNo = nullptr);
+Result store(Database& db, const Session& session, const BillTexts& bill, qint64 usageId,
+             const QString& statusDate, const std::function<void(int)>& progress = {},
+             qint64* savedBillNo = nullptr);
 
 } // namespace billsave

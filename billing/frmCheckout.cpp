@@ -227,7 +227,7 @@ bool frmCheckout::SaveBill() {
     qint64 billNo = 0;
     try {
         result = billsave::store(
-            db_, billTexts(), usage_.ID, timetext::shortDateText(today()),
+            db_, session_, billTexts(), usage_.ID, timetext::shortDateText(today()),
             [this](int progress) { ui->ppMain->setValue(progress); }, &billNo);
     } catch (const StoreError& error) {
         ui->ppMain->setValue(0);

@@ -275,7 +275,7 @@ void frmQuillmere::cmdCancel_Click() {
         return;
     CancelOutcome outcome;
     try {
-        outcome = cancelUsage(db_, *id);
+        outcome = cancelUsage(db_, session_, *id);
     } catch (const StoreError& error) {
         showStoreError(QStringLiteral("The usage could not be cancelled; nothing was changed."),
                        error);

@@ -2,6 +2,7 @@
 
 #include "store/Computers.h"
 #include "store/Retry.h"
+#include "store/Session.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
 
@@ -20,6 +21,7 @@ CancelOutcome cancelOnce(Database& db, qint64 id) {
 }
 } // namespace
 
-CancelOutcome cancelUsage(Database& db, qint64 id) {
+CancelOutcome cancelUsage(Database& db, const Session& session, qint64 id) {
+    (void)session;
     return retryingConflicts([&] { return cancelOnce(db, id); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Session.h"
+
 #include <QtGlobal>
 
 class Database;
@@ -9,4 +11,4 @@ enum class CancelOutcome { Cancelled, NotFound };
 // Throws the running usage away unbilled and frees its computer, both or neither. A computer
 // number that matches no computer leaves the computers as they are. Throws StoreError when the
 // database refuses a write.
-CancelOutcome cancelUsage(Database& db, qint64 id);
+CancelOutcome cancelUsage(Database& db, const Session& session, qint64 id);

@@ -78,7 +78,7 @@ private slots:
         shop.startUsage(usage);
         QList<int> progress;
         const BillTexts texts = billFor(usage, 1);
-        QCOMPARE(billsave::store(shop.db(), texts, usage.id, kToday,
+        QCOMPARE(billsave::store(shop.db(), Session{}, texts, usage.id, kToday,
                                  [&](int value) { progress.append(value); }),
                  billsave::Result::Saved);
         QCOMPARE(progress, (QList<int>{20, 30, 40, 50}));
@@ -110,7 +110,7 @@ private slots:
         CheckoutShop shop;
         CheckoutUsage first;
         shop.startUsage(first);
-        QCOMPARE(billsave::store(shop.db(), billFor(first, 1), first.id, kToday),
+        QCOMPARE(billsave::store(shop.db(), Session{}, billFor(first, 1), first.id, kToday),
                  billsave::Result::Saved);
         CheckoutUsage second;
         second.id = 2;
@@ -119,7 +119,8 @@ private slots:
         BillTexts texts = billFor(second, 2);
         texts.OtherPurchases = QStringLiteral("0.2");
         texts.PackageDiscount = QString(); // reads 0
-        QCOMPARE(billsave::store(shop.db(), texts, second.id, kToday), billsave::Result::Saved);
+        QCOMPARE(billsave::store(shop.db(), Session{}, texts, second.id, kToday),
+                 billsave::Result::Saved);
 
         const DayTotalsRecord day = *shop.day(kToday);
         QCOMPARE(day.Customers, 2);
@@ -136,7 +137,8 @@ private slots:
         CheckoutUsage third;
         third.id = 3;
         shop.startUsage(third);
-        QCOMPARE(billsave::store(shop.db(), billFor(third, 3), third.id, QStringLiteral("3/15/26")),
+        QCOMPARE(billsave::store(shop.db(), Session{}, billFor(third, 3), third.id,
+                                 QStringLiteral("3/15/26")),
                  billsave::Result::Saved);
         QCOMPARE(shop.day(QStringLiteral("3/15/26"))->Customers, 1);
         QCOMPARE(shop.day(kToday)->Customers, 2);
@@ -147,7 +149,7 @@ private slots:
         const CheckoutUsage usage;
         shop.startUsage(usage);
         computers::remove(shop.db(), usage.computer);
-        QCOMPARE(billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday),
+        QCOMPARE(billsave::store(shop.db(), Session{}, billFor(usage, 1), usage.id, kToday),
                  billsave::Result::Saved);
         QVERIFY(shop.bill(1));
         QVERIFY(!shop.usageRunning(usage.id));
@@ -172,8 +174,8 @@ private slots:
         else
             refuseWrites(shop.db(), QStringLiteral("refuse"), refusal);
         const qint64 billsBefore = shop.count("tblBills");
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday));
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, billsave::store(shop.db(), Session{}, billFor(usage, 1), usage.id, kToday));
         verifyNothingStored(shop, usage, billsBefore);
         // The connection is usable again at once.
         QCOMPARE(shop.count("tblNow"), 1);
@@ -207,7 +209,7 @@ private slots:
                 .constData());
         if (!saved) {
             try {
-                billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday);
+                billsave::store(shop.db(), Session{}, billFor(usage, 1), usage.id, kToday);
                 QFAIL("saved");
             } catch (const StoreError& error) {
                 QCOMPARE(error.cause(), StoreError::Cause::Conflict);
@@ -216,8 +218,9 @@ private slots:
             return;
         }
         qint64 billNo = 0;
-        QCOMPARE(billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday, {}, &billNo),
-                 billsave::Result::Saved);
+        QCOMPARE(
+            billsave::store(shop.db(), Session{}, billFor(usage, 1), usage.id, kToday, {}, &billNo),
+            billsave::Result::Saved);
         QCOMPARE(billNo, 1);
         QCOMPARE(shop.count("tblBills"), 1);
         QCOMPARE(shop.billCounter(), 1);
@@ -231,7 +234,7 @@ private slots:
         CheckoutShop shop;
         const CheckoutUsage usage;
         shop.startUsage(usage);
-        QCOMPARE(billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday),
+        QCOMPARE(billsave::store(shop.db(), Session{}, billFor(usage, 1), usage.id, kToday),
                  billsave::Result::Saved);
         Statement bill(shop.db(), "SELECT BillDay FROM tblBills WHERE BillNo = 1");
         QVERIFY(bill.next());
@@ -248,7 +251,7 @@ private slots:
         shop.startUsage(usage);
         shop.db().execute("DELETE FROM tblClac");
         QList<int> progress;
-        QCOMPARE(billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday,
+        QCOMPARE(billsave::store(shop.db(), Session{}, billFor(usage, 1), usage.id, kToday,
                                  [&](int value) { progress.append(value); }),
                  billsave::Result::CounterMissing);
         QVERIFY(!progress.contains(50));
@@ -277,7 +280,7 @@ private slots:
         });
         billsave::Result result = billsave::Result::CounterMissing;
         try {
-            result = billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday);
+            result = billsave::store(shop.db(), Session{}, billFor(usage, 1), usage.id, kToday);
         } catch (const StoreError&) {
         }
         holder.join();
@@ -293,7 +296,7 @@ private slots:
         const CheckoutUsage usage;
         shop.startUsage(usage);
         shop.db().execute("INSERT INTO tblStatus (StatusDate, Customers) VALUES ('3/14/26', 4)");
-        QCOMPARE(billsave::store(shop.db(), billFor(usage, 1), usage.id, kToday),
+        QCOMPARE(billsave::store(shop.db(), Session{}, billFor(usage, 1), usage.id, kToday),
                  billsave::Result::Saved);
         const DayTotalsRecord day = *shop.day(kToday);
         QCOMPARE(day.Customers, 5);

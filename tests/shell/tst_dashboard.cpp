@@ -154,7 +154,8 @@ class DashboardTest : public WindowTest {
         bill.EndTime = bill.BillTime;
         bill.Charge = bill.PackageCharge = bill.Total = bill.SubTotal = bill.Cash = subTotal;
         bill.OtherPurchases = QStringLiteral("12.25");
-        QCOMPARE(billsave::store(db(), bill, usageId, kDayText), billsave::Result::Saved);
+        QCOMPARE(billsave::store(db(), Session{}, bill, usageId, kDayText),
+                 billsave::Result::Saved);
         desk->LoadUsers();
     }
     void writeIcon() {

@@ -48,7 +48,7 @@ void startUsage(Database& db, qint64 billNo) {
 }
 
 billsave::Result checkOut(Database& db, qint64 billNo) {
-    return billsave::store(db, sampleBill(billNo), billNo, kToday);
+    return billsave::store(db, Session{}, sampleBill(billNo), billNo, kToday);
 }
 
 billsave::Result saveBill(Database& db, qint64 billNo) {

@@ -63,8 +63,8 @@ qint64 start(Database& db, const QString& computer) {
 
 qint64 checkOut(Database& db, qint64 usage, const QString& computer) {
     qint64 billNo = 0;
-    const billsave::Result result = billsave::store(db, tillbooks::billFor(usage, computer), usage,
-                                                    tillbooks::kDay, {}, &billNo);
+    const billsave::Result result = billsave::store(
+        db, Session{}, tillbooks::billFor(usage, computer), usage, tillbooks::kDay, {}, &billNo);
     if (result == billsave::Result::UsageGone)
         return 0;
     if (result != billsave::Result::Saved)

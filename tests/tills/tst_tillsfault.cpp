@@ -35,7 +35,7 @@ billsave::Result saveBill(Database& db, const QString& computer) {
     const StartResult started = startUsage(db, tillbooks::usageOn(computer));
     if (started.outcome != StartResult::Outcome::Started)
         throw StoreError("the usage start was refused");
-    return billsave::store(db, tillbooks::billFor(started.id, computer), started.id,
+    return billsave::store(db, Session{}, tillbooks::billFor(started.id, computer), started.id,
                            tillbooks::kDay);
 }
 

@@ -63,8 +63,8 @@ BillTexts billOf(qint64 usage, const QString& cashier, const QString& customer,
 
 void checkOut(Database& db, qint64 usage, const QString& cashier, const QString& customer,
               const QString& computer) {
-    if (billsave::store(db, billOf(usage, cashier, customer, computer), usage, tillbooks::kDay) !=
-        billsave::Result::Saved)
+    if (billsave::store(db, Session{}, billOf(usage, cashier, customer, computer), usage,
+                        tillbooks::kDay) != billsave::Result::Saved)
         throw StoreError("the bill was not saved");
 }
 

@@ -56,8 +56,8 @@ template <typename First, typename Second> auto race(First first, Second second)
 
 billsave::Result checkOut(Database& db, qint64 usage, const QString& computer,
                           qint64* billNo = nullptr) {
-    return billsave::store(db, tillbooks::billFor(usage, computer), usage, tillbooks::kDay, {},
-                           billNo);
+    return billsave::store(db, Session{}, tillbooks::billFor(usage, computer), usage,
+                           tillbooks::kDay, {}, billNo);
 }
 
 } // namespace
@@ -180,7 +180,7 @@ private slots:
                 const qint64 usage = startUsage(*desk_, tillbooks::usageOn(computer)).id;
                 const auto [saved, cancelled] =
                     race([&] { return checkOut(*first_, usage, computer); },
-                         [&] { return cancelUsage(*second_, usage); });
+                         [&] { return cancelUsage(*second_, Session{}, usage); });
                 if (saved == billsave::Result::Saved) {
                     QCOMPARE(cancelled, CancelOutcome::NotFound);
                     ++billed;

@@ -94,7 +94,8 @@ void fillShop(Database& db) {
             const StartResult started =
                 startUsage(db, {customer, pc, package, QStringLiteral("12:35:00 PM")});
             QCOMPARE(started.outcome, StartResult::Outcome::Started);
-            QCOMPARE(billsave::store(db, billFor(k, day, customer, pc, package), started.id, day),
+            QCOMPARE(billsave::store(db, Session{}, billFor(k, day, customer, pc, package),
+                                     started.id, day),
                      billsave::Result::Saved);
             ++k;
         }
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(started.outcome, StartResult::Outcome::Started);
         QCOMPARE(started.id, before.NowNo + 1);
         qint64 savedBillNo = 0;
-        QCOMPARE(billsave::store(server,
+        QCOMPARE(billsave::store(server, Session{},
                                  billFor(1, kDays.last(), QStringLiteral("After Move"),
                                          QStringLiteral("PC06"), QStringLiteral("Gaming")),
                                  started.id, kDays.last(), {}, &savedBillNo),
