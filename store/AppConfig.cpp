@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QSysInfo>
 
 namespace {
 QString pick(const QSettings& ini, const char* key, const char* environment,
@@ -41,5 +42,9 @@ AppConfig AppConfig::load(const QString& programDir) {
     if (read && keep >= 1)
         config.backupKeep = keep;
     config.backupFolder = ini.value(QStringLiteral("Backup/Folder")).toString();
+    config.tillName = pick(ini, "Till/Name", "QUILLMERE_TILL", QString()).trimmed();
+    // A blank name would file every unnamed till's shifts together.
+    if (config.tillName.isEmpty())
+        config.tillName = QSysInfo::machineHostName();
     return config;
 }

@@ -20,6 +20,8 @@ struct AppConfig {
     int backupIntervalHours = 4;
     int backupKeep = 14;
     QString backupFolder;
+    // [Till] Name: what this till's shifts are filed under; else the machine's host name.
+    QString tillName;
 
     static AppConfig load(const QString& programDir);
 };
