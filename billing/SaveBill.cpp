@@ -3,18 +3,21 @@
 #include "store/Session.h"
 
 #include "store/Bills.h"
+#include "store/Clock.h"
 #include "store/Computers.h"
 #include "store/Counters.h"
 #include "store/DayTotals.h"
 #include "store/Retry.h"
+#include "store/Shifts.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
 
 namespace billsave {
 
 namespace {
-Result storeOnce(Database& db, const BillTexts& bill, qint64 usageId, const QString& statusDate,
-                 const std::function<void(int)>& progress, qint64* savedBillNo) {
+Result storeOnce(Database& db, const Session& session, const BillTexts& bill, qint64 usageId,
+                 const QString& statusDate, const std::function<void(int)>& progress,
+                 qint64* savedBillNo) {
     const auto report = [&](int value) {
         if (progress)
             progress(value);
@@ -27,6 +30,7 @@ Result storeOnce(Database& db, const BillTexts& bill, qint64 usageId, const QStr
         return Result::CounterMissing;
     record.BillNo = *billNo;
     bills::insert(db, record);
+    shifts::recordSale(db, session, record, Clock::current().now());
     report(kBillWritten);
     if (usages::remove(db, usageId) == 0)
         return Result::UsageGone; // rolled back with everything above
@@ -56,9 +60,8 @@ Result storeOnce(Database& db, const BillTexts& bill, qint64 usageId, const QStr
 Result store(Database& db, const Session& session, const BillTexts& bill, qint64 usageId,
              const QString& statusDate, const std::function<void(int)>& progress,
              qint64* savedBillNo) {
-    (void)session;
     return retryingConflicts(
-        [&] { return storeOnce(db, bill, usageId, statusDate, progress, savedBillNo); });
+        [&] { return storeOnce(db, session, bill, usageId, statusDate, progress, savedBillNo); });
 }
 
 } // namespace billsave

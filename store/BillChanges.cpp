@@ -2,6 +2,7 @@
 
 #include "billing/Amounts.h"
 #include "store/BillAudit.h"
+#include "store/Shifts.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
 
@@ -51,7 +52,7 @@ BillAuditRow stamp(qint64 billNo, const QString& action, const Session& session,
 // Copies the bill from one table to the other and drops it from the first; false when the first
 // does not hold it.
 bool move(Database& db, qint64 billNo, const char* from, const char* to) {
-    const QByteArray columns = QByteArray(bills::kColumns) + ", BillDay";
+    const QByteArray columns = QByteArray(bills::kColumns) + ", BillDay, ShiftNo";
     const QByteArray copySql = "INSERT INTO " + QByteArray(to) + " (" + columns + ") SELECT " +
                                columns + " FROM " + from + " WHERE BillNo = ?";
     Statement copy(db, copySql.constData());
@@ -93,14 +94,19 @@ Outcome edit(Database& db, const BillRecord& edited, const Session& session, con
     if (changes.empty())
         return Outcome::Unchanged;
     bills::update(db, record);
-    for (const BillAuditRow& row : changes)
+    QStringList fields;
+    for (const BillAuditRow& row : changes) {
         billaudit::add(db, row);
+        fields << row.Field;
+    }
+    shifts::recordEdit(db, session, *stored, record, fields.join(QStringLiteral(", ")), at);
     transaction.commit();
     return Outcome::Done;
 }
 
 Outcome remove(Database& db, qint64 billNo, const Session& session, const QDateTime& at) {
     Transaction transaction(db);
+    shifts::recordDelete(db, session, billNo, at);
     if (!move(db, billNo, "tblBills", "tblBillsDeleted"))
         return Outcome::NotFound;
     billaudit::add(db, stamp(billNo, billaudit::kDelete, session, at));
@@ -114,6 +120,7 @@ Outcome restore(Database& db, qint64 billNo, const Session& session, const QDate
     Transaction transaction(db);
     if (!move(db, billNo, "tblBillsDeleted", "tblBills"))
         return Outcome::NotFound;
+    shifts::recordRestore(db, session, billNo, at);
     billaudit::add(db, stamp(billNo, billaudit::kRestore, session, at));
     transaction.commit();
     return Outcome::Done;

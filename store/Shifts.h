@@ -6,6 +6,7 @@
 #include <vector>
 
 class Database;
+struct BillRecord;
 struct Session;
 
 // A cashier's turn at one till, from login to the counted close. Times are the till's local time
@@ -112,7 +113,9 @@ OpenOutcome open(Database& db, const QString& till, const QString& cashier, doub
                  const QDateTime& at, ShiftRecord& shift);
 
 // Adds the entry inside the caller's transaction, so that it is stored with the change it tells
-// of or not at all. An entry for shift 0 (no shift: tools and imports) is not stored.
+// of or not at all. An entry for shift 0 (no shift: tools and imports) is not stored. Throws
+// StoreError (kShiftClosedMessage) when the shift is not open; until the transaction ends, a close
+// of the shift waits for it.
 void record(Database& db, const ShiftEntry& entry);
 std::vector<ShiftEntry> entries(Database& db, qint64 shiftNo);
 ShiftFigures figures(Database& db, qint64 shiftNo);
@@ -126,5 +129,30 @@ CloseOutcome close(Database& db, qint64 shiftNo, const DrawerCount& count, const
 
 // Closed shifts by Z number, newest first: up to `limit` below `beforeZNo` (0: from the newest).
 std::vector<ShiftRecord> closedPage(Database& db, qint64 beforeZNo, int limit);
+
+// What a change in a shift that is no longer open is refused with (a StoreError, the change
+// rolled back): another cashier or till closed it meanwhile.
+inline const QString kShiftClosedMessage =
+    QStringLiteral("This shift has been closed. Log in again to open a new shift.");
+
+// The figures of these entries, as figures() gives them for a shift's stored entries.
+ShiftFigures figuresOf(const std::vector<ShiftEntry>& entries);
+
+// What a bill leaves in the drawer: its cash less the change given back.
+double drawerHolding(const BillRecord& bill);
+
+// The entries of the changes to money and usages, each inside the caller's transaction, in the
+// session's shift; nothing for shift 0. Each throws StoreError (kShiftClosedMessage) when the
+// session's shift is closed. A sale also marks the bill with the shift that sold it.
+void recordSale(Database& db, const Session& session, const BillRecord& bill, const QDateTime& at);
+// `changedFields`: the names of the fields the edit changed, for the report.
+void recordEdit(Database& db, const Session& session, const BillRecord& before,
+                const BillRecord& after, const QString& changedFields, const QDateTime& at);
+// Called while the bill is still listed; a bill not listed records nothing.
+void recordDelete(Database& db, const Session& session, qint64 billNo, const QDateTime& at);
+// Called once the bill is listed again.
+void recordRestore(Database& db, const Session& session, qint64 billNo, const QDateTime& at);
+void recordCancelledUsage(Database& db, const Session& session, const QString& customer,
+                          const QString& computer, const QDateTime& at);
 
 } // namespace shifts

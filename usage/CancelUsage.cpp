@@ -1,13 +1,15 @@
 #include "usage/CancelUsage.h"
 
+#include "store/Clock.h"
 #include "store/Computers.h"
 #include "store/Retry.h"
 #include "store/Session.h"
+#include "store/Shifts.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
 
 namespace {
-CancelOutcome cancelOnce(Database& db, qint64 id) {
+CancelOutcome cancelOnce(Database& db, const Session& session, qint64 id) {
     Transaction transaction(db);
     const std::optional<UsageRecord> usage = usages::find(db, id);
     if (!usage)
@@ -16,12 +18,13 @@ CancelOutcome cancelOnce(Database& db, qint64 id) {
     if (usages::remove(db, id) == 0)
         return CancelOutcome::NotFound;
     computers::setStatus(db, usage->ComputerNo, QStringLiteral("1"));
+    shifts::recordCancelledUsage(db, session, usage->CustomerName, usage->ComputerNo,
+                                 Clock::current().now());
     transaction.commit();
     return CancelOutcome::Cancelled;
 }
 } // namespace
 
 CancelOutcome cancelUsage(Database& db, const Session& session, qint64 id) {
-    (void)session;
-    return retryingConflicts([&] { return cancelOnce(db, id); });
+    return retryingConflicts([&] { return cancelOnce(db, session, id); });
 }
