@@ -2,11 +2,13 @@
 // shifts at one till; the rules of opening and closing; changes refused once a shift is closed.
 #include "billing/SaveBill.h"
 #include "billing/TimeText.h"
+#include "records/ShiftReport.h"
 #include "store/BillChanges.h"
 #include "store/Bills.h"
 #include "store/Computers.h"
 #include "store/Database.h"
 #include "store/Shifts.h"
+#include "store/ShopSettings.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
 #include "store/Usages.h"
@@ -149,6 +151,8 @@ private slots:
         QCOMPARE(first.ZNo, 1);
         QCOMPARE(shifts::find(db, maria.shiftNo), std::optional<ShiftRecord>(first));
         const auto firstEntries = shifts::entries(db, maria.shiftNo);
+        const ShopSettings settings;
+        const auto zReport = shiftreport::linesOf(db, maria.shiftNo, settings, kEvening);
 
         QCOMPARE(shifts::carriedFloat(db, kTill), std::optional<double>(185));
         const Session john = openShift(db, QStringLiteral("john"), true, 185);
@@ -171,9 +175,11 @@ private slots:
         QCOMPARE(second.UsagesHandedOver, 0);
         QCOMPARE(second.ZNo, 2);
 
-        // The close of shift 1 is as it was stored, whatever shift 2 did to its bills.
+        // The close of shift 1 and its Z report are as they were, whatever shift 2 did to its
+        // bills.
         QCOMPARE(shifts::find(db, maria.shiftNo), std::optional<ShiftRecord>(first));
         QCOMPARE(shifts::entries(db, maria.shiftNo), firstEntries);
+        QCOMPARE(shiftreport::linesOf(db, maria.shiftNo, settings, kEvening), zReport);
         // Each bill is the sale of the one shift that sold it, deleted and restored or not.
         QCOMPARE(shiftOfBill(db, "tblBills", 2), maria.shiftNo);
         QCOMPARE(shiftOfBill(db, "tblBillsDeleted", 1), maria.shiftNo);
