@@ -17,11 +17,6 @@ namespace {
 const QDateTime kMorning(QDate(2026, 5, 4), QTime(8, 0, 0));
 const QDateTime kEvening(QDate(2026, 5, 4), QTime(20, 0, 0));
 constexpr double kPointsPerMm = 72 / 25.4;
-
-// Every printed character in order, spaces left out: what wrapping may not change.
-QString withoutSpaces(const QStringList& lines) {
-    return lines.join(QString()).remove(u' ');
-}
 } // namespace
 
 class ShiftReportPrintTest : public ShopTest {
@@ -44,16 +39,19 @@ private slots:
     void zReportIsPrintedAndReadBack() {
         QFETCH(ReceiptPaper, paper);
         Database& db = this->db();
+        // A till name no other job carries picks this job's PDF out of the folder; it is printed
+        // in the fixed-width face, whose words the PDF's text keeps in one piece.
+        const QString till = QStringLiteral("Till%1").arg(QRandomGenerator::global()->generate(), 8,
+                                                          16, QChar(u'0'));
         ShiftRecord shift;
-        shifts::open(db, QStringLiteral("Front"), QStringLiteral("maria"), 100, kMorning, shift);
-        const Session maria{QStringLiteral("maria"), false, QStringLiteral("Front"), shift.ShiftNo};
+        shifts::open(db, till, QStringLiteral("maria"), 100, kMorning, shift);
+        const Session maria{QStringLiteral("maria"), false, till, shift.ShiftNo};
         QCOMPARE(shifts::close(db, shift.ShiftNo, DrawerCount{{{50, 1}, {20, 2}, {5, 1}}, 0},
                                QStringLiteral("five short after the rush"), maria, kEvening),
                  shifts::CloseOutcome::Closed);
 
         ShopSettings settings;
-        settings.shopName = QStringLiteral("Shop%1").arg(QRandomGenerator::global()->generate(), 8,
-                                                         16, QChar(u'0'));
+        settings.shopName = QStringLiteral("Net Stop");
         settings.currencyUnit = QStringLiteral("Rs");
         settings.receiptPaper = paper;
         const auto lines = shiftreport::linesOf(db, shift.ShiftNo, settings, kEvening);
@@ -62,7 +60,7 @@ private slots:
         const QSet<QString> before = printedPdfs();
         QString error;
         QVERIFY2(printShiftReport(*lines, settings, &error), qPrintable(error));
-        const PrintedReceipt printed = waitForPrintedReceipt(before, settings.shopName);
+        const PrintedReceipt printed = waitForPrintedReceipt(before, till);
         QVERIFY2(!printed.lines.isEmpty(), "the report's PDF did not appear");
 
         QStringList expected;

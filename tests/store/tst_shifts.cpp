@@ -16,6 +16,9 @@
 #include "usage/CancelUsage.h"
 
 #include <QTest>
+#include <algorithm>
+#include <numeric>
+#include <thread>
 
 Q_DECLARE_METATYPE(shifts::CloseOutcome)
 
@@ -359,6 +362,45 @@ private slots:
         QCOMPARE(bills::find(db, 1).has_value(), bill.has_value());
         if (bill)
             QCOMPARE(bills::find(db, 1)->Cash, bill->Cash);
+    }
+
+    // Two tills opening and closing shifts at the same moments, each on its own connection: every
+    // shift and every Z gets a number of its own, and the Z numbers run 1..n without a gap.
+    void tillsClosingAtOnceGetDistinctZNumbers() {
+        constexpr int kRounds = 15;
+        std::vector<qint64> zNumbers[2];
+        QString failures[2];
+        const auto till = [&](int which) {
+            try {
+                auto db = shop().open();
+                const QString name = QStringLiteral("T%1").arg(which);
+                for (int round = 0; round < kRounds; ++round) {
+                    ShiftRecord shift, closed;
+                    shifts::open(*db, name, name, 0, kMorning, shift);
+                    const Session session{name, false, name, shift.ShiftNo};
+                    if (shifts::close(*db, shift.ShiftNo, DrawerCount{}, {}, session, kEvening,
+                                      &closed) != shifts::CloseOutcome::Closed)
+                        failures[which] += QStringLiteral("not closed; ");
+                    zNumbers[which].push_back(closed.ZNo);
+                }
+            } catch (const StoreError& error) {
+                failures[which] += QString::fromStdString(error.what());
+            }
+        };
+        db();
+        std::thread first(till, 0);
+        std::thread second(till, 1);
+        first.join();
+        second.join();
+        QCOMPARE(failures[0], QString());
+        QCOMPARE(failures[1], QString());
+        std::vector<qint64> all = zNumbers[0];
+        all.insert(all.end(), zNumbers[1].begin(), zNumbers[1].end());
+        std::sort(all.begin(), all.end());
+        std::vector<qint64> expected(2 * kRounds);
+        std::iota(expected.begin(), expected.end(), 1);
+        QCOMPARE(all, expected);
+        QCOMPARE(shifts::closedPage(db(), 0, 100).size(), size_t(2 * kRounds));
     }
 
     // Tools and imports act outside any shift: their changes are stored without an entry.
