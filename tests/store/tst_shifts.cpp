@@ -292,6 +292,29 @@ private slots:
                  shifts::CloseOutcome::NotFound);
     }
 
+    // Not even a statement of its own changes a close or an entry once stored.
+    void closesAndEntriesCannotBeRewritten_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("the count of a close") << "UPDATE tblShifts SET Counted = 190";
+        QTest::newRow("a close undone") << "UPDATE tblShifts SET ClosedAt = NULL, ZNo = NULL";
+        QTest::newRow("an entry changed") << "UPDATE tblShiftEntries SET DrawerChange = 0";
+        QTest::newRow("an entry removed") << "DELETE FROM tblShiftEntries";
+    }
+    void closesAndEntriesCannotBeRewritten() {
+        QFETCH(QString, sql);
+        Database& db = this->db();
+        const Session maria = openShift(db, QStringLiteral("maria"), false, 20);
+        startUsage(db, 1, QStringLiteral("Ann"), QStringLiteral("PC1"));
+        QCOMPARE(sell(db, maria, 1, {10, 0, 10, 0, 10, 0, 10, 10, 0}), 1);
+        QCOMPARE(shifts::close(db, maria.shiftNo, DrawerCount{{}, 30}, {}, maria, kEvening),
+                 shifts::CloseOutcome::Closed);
+        const auto shift = shifts::find(db, maria.shiftNo);
+        const auto entries = shifts::entries(db, maria.shiftNo);
+        QVERIFY_THROWS_EXCEPTION(StoreError, db.execute(sql.toUtf8().constData()));
+        QCOMPARE(shifts::find(db, maria.shiftNo), shift);
+        QCOMPARE(shifts::entries(db, maria.shiftNo), entries);
+    }
+
     void closedShiftRefusesChanges_data() {
         QTest::addColumn<int>("change");
         QTest::newRow("sale") << 0;
