@@ -15,6 +15,8 @@ namespace {
 
 constexpr double kTwipsPerInch = 1440.0;
 constexpr double kMmPerInch = 25.4;
+// Room kept below the last line of a page: one line of the largest type printed.
+constexpr int kPageBottomTwips = 400;
 
 const QString kStoredNote =
     QStringLiteral("The bill is stored; it can be reprinted from the Transactions Log.");
@@ -74,21 +76,22 @@ bool useRoll(QPrinter& printer, ReceiptPaper paper, double heightMm) {
 
 } // namespace
 
-bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString* error) {
+bool printReceiptLayout(const QString& docName, const QString& what, ReceiptPaper paper,
+                        const ReceiptLayoutBuilder& build, QProgressBar* progressOrNull,
+                        QString* error) {
     installFontSubstitutes();
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         if (error)
-            *error =
-                QStringLiteral("No default printer is set up, so the receipt was not printed.");
+            *error = QStringLiteral("No default printer is set up, so the %1 was not printed.")
+                         .arg(what);
         return false;
     }
 
     QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Quillmere Bill No ") + data.bill.BillNo);
+    printer.setDocName(docName);
     const QString failed =
-        QStringLiteral("The receipt could not be printed on \"%1\".").arg(info.printerName());
-    const ReceiptPaper paper = data.shop.paper;
+        QStringLiteral("The %1 could not be printed on \"%2\".").arg(what, info.printerName());
     const bool roll = paper != ReceiptPaper::PrinterPage;
     // Measuring needs only the resolution; the roll's length follows from the layout.
     if (roll && !useRoll(printer, paper, receiptpaper::paperWidthMm(paper))) {
@@ -107,7 +110,7 @@ bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString
     const int pageWidth =
         roll ? static_cast<int>(receiptpaper::printableWidthMm(paper) * kTwipsPerInch / kMmPerInch)
              : scale.twips(printer.width());
-    const ReceiptLayout layout = buildReceipt(data, pageWidth, textWidth, lineHeight);
+    const ReceiptLayout layout = build(pageWidth, textWidth, lineHeight);
     QPainter painter;
     if ((roll && !useRoll(printer, paper, layout.endY * kMmPerInch / kTwipsPerInch)) ||
         !painter.begin(&printer)) {
@@ -118,20 +121,33 @@ bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString
 
     QPen pen(Qt::black);
     pen.setWidthF(scale.device(10));
+    // A page's document longer than the page goes on on the next; a roll is as long as it.
+    const int pageHeight = scale.twips(printer.height());
+    int pageTop = 0;
     for (const ReceiptOp& op : layout.ops) {
+        if (!roll && op.kind != ReceiptOp::Kind::Progress &&
+            op.y - pageTop + kPageBottomTwips > pageHeight) {
+            if (!printer.newPage()) {
+                if (error)
+                    *error = failed;
+                return false;
+            }
+            pageTop = op.y;
+        }
         switch (op.kind) {
         case ReceiptOp::Kind::Text: {
             const QFont font = toQFont(op.font);
             painter.setFont(font);
             const double ascent = QFontMetricsF(font, &printer).ascent();
-            painter.drawText(QPointF(scale.device(op.x), scale.device(op.y) + ascent), op.text);
+            painter.drawText(QPointF(scale.device(op.x), scale.device(op.y - pageTop) + ascent),
+                             op.text);
             break;
         }
         case ReceiptOp::Kind::Line:
             pen.setStyle(op.dashed ? Qt::DashLine : Qt::SolidLine);
             painter.setPen(pen);
-            painter.drawLine(QPointF(scale.device(op.x), scale.device(op.y)),
-                             QPointF(scale.device(op.x2), scale.device(op.y2)));
+            painter.drawLine(QPointF(scale.device(op.x), scale.device(op.y - pageTop)),
+                             QPointF(scale.device(op.x2), scale.device(op.y2 - pageTop)));
             break;
         case ReceiptOp::Kind::Progress:
             setProgress(progressOrNull, op.progress);
@@ -144,6 +160,16 @@ bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString
         return false;
     }
     return true;
+}
+
+bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString* error) {
+    return printReceiptLayout(
+        QStringLiteral("Quillmere Bill No ") + data.bill.BillNo, QStringLiteral("receipt"),
+        data.shop.paper,
+        [&](int width, const ReceiptTextWidth& textWidth, const ReceiptLineHeight& lineHeight) {
+            return buildReceipt(data, width, textWidth, lineHeight);
+        },
+        progressOrNull, error);
 }
 
 bool printBillReceipt(QWidget* window, const ReceiptData& data, QProgressBar* progressOrNull,

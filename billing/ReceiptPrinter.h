@@ -4,6 +4,7 @@
 #include "billing/ReceiptLayout.h"
 
 #include <QString>
+#include <functional>
 
 class QProgressBar;
 class QWidget;
@@ -12,6 +13,15 @@ class QWidget;
 // (when given) through the layout's marks. False, with a message for the cashier in *error,
 // when there is no default printer or the document could not be printed.
 bool printReceipt(const ReceiptData& data, QProgressBar* progressOrNull, QString* error);
+
+// Lays a document out for the printable width, measuring with the printer's fonts.
+using ReceiptLayoutBuilder = std::function<ReceiptLayout(
+    int pageWidthTwips, const ReceiptTextWidth& textWidth, const ReceiptLineHeight& lineHeight)>;
+// Prints any layout as the receipt is printed, on the same paper; `what` ("receipt", "report")
+// names it in the messages.
+bool printReceiptLayout(const QString& docName, const QString& what, ReceiptPaper paper,
+                        const ReceiptLayoutBuilder& build, QProgressBar* progressOrNull,
+                        QString* error);
 
 // Why a receipt is printed; it decides what the cashier is told when it cannot be. Only right
 // after a checkout save is the bill known to be stored as printed.

@@ -159,6 +159,25 @@ void shiftTables(Database& db) {
     run("ALTER TABLE tblBills ADD COLUMN ShiftNo %I");
     run("ALTER TABLE tblBillsDeleted ADD COLUMN ShiftNo %I");
     run("CREATE INDEX idxBillsShift ON tblBills (ShiftNo)");
+    // Whatever writes to the shop, a close stays as stored and an entry as added.
+    if (server) {
+        run("CREATE FUNCTION quillmere_refuse_change() RETURNS trigger LANGUAGE plpgsql AS $$"
+            " BEGIN RAISE EXCEPTION '%', TG_ARGV[0]; END $$");
+        run("CREATE TRIGGER trgShiftClosedOnce BEFORE UPDATE ON tblShifts FOR EACH ROW"
+            " WHEN (OLD.ClosedAt IS NOT NULL)"
+            " EXECUTE FUNCTION quillmere_refuse_change('a closed shift is never changed')");
+        run("CREATE TRIGGER trgShiftEntriesKept BEFORE UPDATE OR DELETE ON tblShiftEntries"
+            " FOR EACH ROW EXECUTE FUNCTION quillmere_refuse_change('shift entries are only "
+            "added')");
+        return;
+    }
+    run("CREATE TRIGGER trgShiftClosedOnce BEFORE UPDATE ON tblShifts"
+        " WHEN OLD.ClosedAt IS NOT NULL"
+        " BEGIN SELECT RAISE(ABORT, 'a closed shift is never changed'); END");
+    run("CREATE TRIGGER trgShiftEntriesNotChanged BEFORE UPDATE ON tblShiftEntries"
+        " BEGIN SELECT RAISE(ABORT, 'shift entries are only added'); END");
+    run("CREATE TRIGGER trgShiftEntriesNotRemoved BEFORE DELETE ON tblShiftEntries"
+        " BEGIN SELECT RAISE(ABORT, 'shift entries are only added'); END");
 }
 
 } // namespace

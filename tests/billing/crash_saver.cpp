@@ -4,10 +4,10 @@
 //   quillmere-crash-saver SHOP_FOLDER
 #include "store/Database.h"
 #include "store/StoreError.h"
+#include "tests/support/KilledTill.h"
 #include "tests/support/SaveLoop.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -15,16 +15,11 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 2;
     try {
-        Database db(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("Main_Data.mdb")),
-                    qEnvironmentVariable("QUILLMERE_DB_KEY"));
-        db.enableDurableWrites();
-        std::printf("open\n");
-        std::fflush(stdout);
-        for (qint64 bill = saveloop::lastBill(db) + 1;; ++bill) {
-            if (saveloop::saveBill(db, bill) != billsave::Result::Saved)
+        const auto db = killedtill::openShop(argv[1]);
+        for (qint64 bill = saveloop::lastBill(*db) + 1;; ++bill) {
+            if (saveloop::saveBill(*db, bill) != billsave::Result::Saved)
                 return 1;
-            std::printf("%lld\n", static_cast<long long>(bill));
-            std::fflush(stdout);
+            killedtill::report(bill);
         }
     } catch (const StoreError& error) {
         std::fprintf(stderr, "%s\n", error.what());

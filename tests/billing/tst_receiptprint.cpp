@@ -49,11 +49,6 @@ QStringList billLines(const QString& customer, const QString& cash, const QStrin
         "BALANCE " + balance,
     };
 }
-
-// Every printed character in order, spaces left out: what wrapping may not change.
-QString withoutSpaces(const QStringList& lines) {
-    return lines.join(QString()).remove(u' ');
-}
 } // namespace
 
 class ReceiptPrintTest : public WindowTest {

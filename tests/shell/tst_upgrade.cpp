@@ -88,19 +88,22 @@ private slots:
                                   "integer:6|text:Thirds|text:33.333|text:0.1|text:x"}));
             Rows untouched = before;
             untouched.remove("tblPackages");
-            // Bills and day totals keep every value, and gain the day their date text stands for.
+            // Bills and day totals keep every value, and gain the day their date text stands for;
+            // an older bill was sold in no shift.
             for (const auto& [dated, dateField] : {std::pair{"tblBills", 3}, {"tblStatus", 0}}) {
                 for (QString& row : untouched[dated]) {
                     const QString date = row.section(QLatin1Char('|'), dateField, dateField);
                     row += QStringLiteral("|text:") +
                            bills::dayOf(date.mid(date.indexOf(QLatin1Char(':')) + 1)).toString();
+                    if (dated == QLatin1String("tblBills"))
+                        row += QStringLiteral("|null");
                 }
             }
             // The shop's settings gain the desk's marking limit, off, and the receipt paper, the
             // printer's page as before.
             for (QString& row : untouched["tblSettings"])
                 row += QStringLiteral("|integer:0|integer:0");
-            QCOMPARE(after.value("tblBills").first().section(QLatin1Char('|'), -1),
+            QCOMPARE(after.value("tblBills").first().section(QLatin1Char('|'), -2, -2),
                      QStringLiteral("text:2024-03-14"));
             QCOMPARE(after, untouched);
             billsAfterUpgrade = after.value("tblBills");

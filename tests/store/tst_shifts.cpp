@@ -2,11 +2,13 @@
 // shifts at one till; the rules of opening and closing; changes refused once a shift is closed.
 #include "billing/SaveBill.h"
 #include "billing/TimeText.h"
+#include "records/ShiftReport.h"
 #include "store/BillChanges.h"
 #include "store/Bills.h"
 #include "store/Computers.h"
 #include "store/Database.h"
 #include "store/Shifts.h"
+#include "store/ShopSettings.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
 #include "store/Usages.h"
@@ -14,6 +16,9 @@
 #include "usage/CancelUsage.h"
 
 #include <QTest>
+#include <algorithm>
+#include <numeric>
+#include <thread>
 
 Q_DECLARE_METATYPE(shifts::CloseOutcome)
 
@@ -149,6 +154,8 @@ private slots:
         QCOMPARE(first.ZNo, 1);
         QCOMPARE(shifts::find(db, maria.shiftNo), std::optional<ShiftRecord>(first));
         const auto firstEntries = shifts::entries(db, maria.shiftNo);
+        const ShopSettings settings;
+        const auto zReport = shiftreport::linesOf(db, maria.shiftNo, settings, kEvening);
 
         QCOMPARE(shifts::carriedFloat(db, kTill), std::optional<double>(185));
         const Session john = openShift(db, QStringLiteral("john"), true, 185);
@@ -171,9 +178,11 @@ private slots:
         QCOMPARE(second.UsagesHandedOver, 0);
         QCOMPARE(second.ZNo, 2);
 
-        // The close of shift 1 is as it was stored, whatever shift 2 did to its bills.
+        // The close of shift 1 and its Z report are as they were, whatever shift 2 did to its
+        // bills.
         QCOMPARE(shifts::find(db, maria.shiftNo), std::optional<ShiftRecord>(first));
         QCOMPARE(shifts::entries(db, maria.shiftNo), firstEntries);
+        QCOMPARE(shiftreport::linesOf(db, maria.shiftNo, settings, kEvening), zReport);
         // Each bill is the sale of the one shift that sold it, deleted and restored or not.
         QCOMPARE(shiftOfBill(db, "tblBills", 2), maria.shiftNo);
         QCOMPARE(shiftOfBill(db, "tblBillsDeleted", 1), maria.shiftNo);
@@ -283,6 +292,29 @@ private slots:
                  shifts::CloseOutcome::NotFound);
     }
 
+    // Not even a statement of its own changes a close or an entry once stored.
+    void closesAndEntriesCannotBeRewritten_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("the count of a close") << "UPDATE tblShifts SET Counted = 190";
+        QTest::newRow("a close undone") << "UPDATE tblShifts SET ClosedAt = NULL, ZNo = NULL";
+        QTest::newRow("an entry changed") << "UPDATE tblShiftEntries SET DrawerChange = 0";
+        QTest::newRow("an entry removed") << "DELETE FROM tblShiftEntries";
+    }
+    void closesAndEntriesCannotBeRewritten() {
+        QFETCH(QString, sql);
+        Database& db = this->db();
+        const Session maria = openShift(db, QStringLiteral("maria"), false, 20);
+        startUsage(db, 1, QStringLiteral("Ann"), QStringLiteral("PC1"));
+        QCOMPARE(sell(db, maria, 1, {10, 0, 10, 0, 10, 0, 10, 10, 0}), 1);
+        QCOMPARE(shifts::close(db, maria.shiftNo, DrawerCount{{}, 30}, {}, maria, kEvening),
+                 shifts::CloseOutcome::Closed);
+        const auto shift = shifts::find(db, maria.shiftNo);
+        const auto entries = shifts::entries(db, maria.shiftNo);
+        QVERIFY_THROWS_EXCEPTION(StoreError, db.execute(sql.toUtf8().constData()));
+        QCOMPARE(shifts::find(db, maria.shiftNo), shift);
+        QCOMPARE(shifts::entries(db, maria.shiftNo), entries);
+    }
+
     void closedShiftRefusesChanges_data() {
         QTest::addColumn<int>("change");
         QTest::newRow("sale") << 0;
@@ -353,6 +385,45 @@ private slots:
         QCOMPARE(bills::find(db, 1).has_value(), bill.has_value());
         if (bill)
             QCOMPARE(bills::find(db, 1)->Cash, bill->Cash);
+    }
+
+    // Two tills opening and closing shifts at the same moments, each on its own connection: every
+    // shift and every Z gets a number of its own, and the Z numbers run 1..n without a gap.
+    void tillsClosingAtOnceGetDistinctZNumbers() {
+        constexpr int kRounds = 15;
+        std::vector<qint64> zNumbers[2];
+        QString failures[2];
+        const auto till = [&](int which) {
+            try {
+                auto db = shop().open();
+                const QString name = QStringLiteral("T%1").arg(which);
+                for (int round = 0; round < kRounds; ++round) {
+                    ShiftRecord shift, closed;
+                    shifts::open(*db, name, name, 0, kMorning, shift);
+                    const Session session{name, false, name, shift.ShiftNo};
+                    if (shifts::close(*db, shift.ShiftNo, DrawerCount{}, {}, session, kEvening,
+                                      &closed) != shifts::CloseOutcome::Closed)
+                        failures[which] += QStringLiteral("not closed; ");
+                    zNumbers[which].push_back(closed.ZNo);
+                }
+            } catch (const StoreError& error) {
+                failures[which] += QString::fromStdString(error.what());
+            }
+        };
+        db();
+        std::thread first(till, 0);
+        std::thread second(till, 1);
+        first.join();
+        second.join();
+        QCOMPARE(failures[0], QString());
+        QCOMPARE(failures[1], QString());
+        std::vector<qint64> all = zNumbers[0];
+        all.insert(all.end(), zNumbers[1].begin(), zNumbers[1].end());
+        std::sort(all.begin(), all.end());
+        std::vector<qint64> expected(2 * kRounds);
+        std::iota(expected.begin(), expected.end(), 1);
+        QCOMPARE(all, expected);
+        QCOMPARE(shifts::closedPage(db(), 0, 100).size(), size_t(2 * kRounds));
     }
 
     // Tools and imports act outside any shift: their changes are stored without an entry.

@@ -128,3 +128,7 @@ PrintedReceipt waitForPrintedReceipt(const QSet<QString>& before, const QString&
     }
     return {};
 }
+
+QString withoutSpaces(const QStringList& lines) {
+    return lines.join(QString()).remove(u' ');
+}

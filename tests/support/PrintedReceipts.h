@@ -18,6 +18,9 @@ QSet<QString> printedPdfs();
 // the test has failed); empty when none appeared.
 QStringList waitForPrintedLines(const QSet<QString>& before, const QString& marker);
 
+// Every printed character in order, spaces left out: what wrapping may not change.
+QString withoutSpaces(const QStringList& lines);
+
 // One word as pdftotext places it, in points from the page's top left.
 struct PrintedWord {
     QString text;

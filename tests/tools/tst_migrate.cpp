@@ -12,6 +12,7 @@
 #include "store/Packages.h"
 #include "store/ServerSchema.h"
 #include "store/Settings.h"
+#include "store/Shifts.h"
 #include "store/ShopTransfer.h"
 #include "store/Statement.h"
 #include "store/Users.h"
@@ -86,6 +87,12 @@ void fillShop(Database& db) {
                           QStringLiteral("per page")});
     QVERIFY(counters::setPackage(db, 3));
 
+    // The bills are sold in a shift that is then closed; another stays open.
+    ShiftRecord shift;
+    QCOMPARE(
+        shifts::open(db, QStringLiteral("Front"), QStringLiteral("anne"), 50, kEditedAt, shift),
+        shifts::OpenOutcome::Opened);
+    const Session cashier{QStringLiteral("anne"), false, QStringLiteral("Front"), shift.ShiftNo};
     int k = 0;
     for (const QString& day : kDays) {
         for (const QString& customer : kCustomers) {
@@ -94,13 +101,13 @@ void fillShop(Database& db) {
             const StartResult started =
                 startUsage(db, {customer, pc, package, QStringLiteral("12:35:00 PM")});
             QCOMPARE(started.outcome, StartResult::Outcome::Started);
-            QCOMPARE(billsave::store(db, Session{}, billFor(k, day, customer, pc, package),
+            QCOMPARE(billsave::store(db, cashier, billFor(k, day, customer, pc, package),
                                      started.id, day),
                      billsave::Result::Saved);
             ++k;
         }
     }
-    const Session admin{QStringLiteral("admin"), true};
+    const Session admin{QStringLiteral("admin"), true, QStringLiteral("Front"), shift.ShiftNo};
     BillRecord edited = *bills::find(db, 2);
     edited.CustomerName = QStringLiteral("Renamed Customer");
     edited.Cash = 250.5;
@@ -108,6 +115,12 @@ void fillShop(Database& db) {
     QCOMPARE(billchanges::remove(db, 5, admin, kEditedAt), billchanges::Outcome::Done);
     QCOMPARE(billchanges::remove(db, 9, admin, kEditedAt), billchanges::Outcome::Done);
     QCOMPARE(billchanges::restore(db, 9, admin, kEditedAt), billchanges::Outcome::Done);
+    QCOMPARE(shifts::close(db, shift.ShiftNo, DrawerCount{{{100, 2}, {0.5, 3}}, 0},
+                           QStringLiteral("counted at 'close'"), cashier, kEditedAt),
+             shifts::CloseOutcome::Closed);
+    QCOMPARE(
+        shifts::open(db, QStringLiteral("Front"), QStringLiteral("Bob"), 201.5, kEditedAt, shift),
+        shifts::OpenOutcome::Opened);
 
     loginattempts::record(db, QStringLiteral("anne"), {2, QDateTime()});
     loginattempts::record(db, QStringLiteral("Mallory"),
