@@ -10,13 +10,18 @@
 #include "shell/FittingLabel.h"
 #include "shell/Installation.h"
 #include "shell/MessageBoxes.h"
+#include "shell/ShiftRights.h"
 #include "shell/UsageDelegate.h"
 #include "shell/UsageListModel.h"
+#include "shell/frmCloseShift.h"
 #include "shell/frmLogin.h"
+#include "shell/frmShiftReport.h"
+#include "shell/frmShifts.h"
 #include "store/Clock.h"
 #include "store/Database.h"
 #include "store/DayTotals.h"
 #include "store/Settings.h"
+#include "store/Shifts.h"
 #include "store/StoreError.h"
 #include "store/UsageStore.h"
 #include "store/Usages.h"
@@ -67,6 +72,10 @@ frmQuillmere::frmQuillmere(Database& db, const ShopSettings& settings, const QSt
     connect(ui->cmdTransactionLog, &QPushButton::clicked, this,
             &frmQuillmere::cmdTransactionLog_Click);
     connect(ui->cmdReports, &QPushButton::clicked, this, &frmQuillmere::cmdReports_Click);
+    connect(ui->cmdXReport, &QPushButton::clicked, this, &frmQuillmere::cmdXReport_Click);
+    connect(ui->cmdCloseShift, &QPushButton::clicked, this, &frmQuillmere::cmdCloseShift_Click);
+    connect(ui->cmdShifts, &QPushButton::clicked, this, &frmQuillmere::cmdShifts_Click);
+    showShiftButtons();
 
     setWindowTitle(windowTitle() + QStringLiteral(" - [ ") + settings_.shopName +
                    QStringLiteral(" ]"));
@@ -350,7 +359,7 @@ void frmQuillmere::showStoreError(const QString& what, const std::exception& err
 
 void frmQuillmere::askForLogin() {
     setEnabled(false);
-    auto* login = new frmLogin(db_, programDir_);
+    auto* login = new frmLogin(db_, programDir_, settings_);
     connect(login, &frmLogin::loggedIn, this, &frmQuillmere::showLoggedIn);
     login->show();
     login->raise();
@@ -365,7 +374,66 @@ void frmQuillmere::showLoggedIn(const Session& session) {
     show();
     setEnabled(true);
     showUserName();
+    showShiftButtons();
     ui->lblSettings->show();
+}
+
+// Without a shift (nobody logged in, or a session made without one) there is nothing to report
+// or close.
+void frmQuillmere::showShiftButtons() {
+    const bool inShift = session_.shiftNo != 0;
+    const bool maySee = !session_.userName.isEmpty() && shiftrights::maySeeReports(db_, session_);
+    ui->cmdCloseShift->setEnabled(inShift);
+    ui->cmdXReport->setEnabled(inShift && maySee);
+    ui->cmdShifts->setEnabled(maySee);
+    const QString notAllowed = session_.userName.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("You may not see the shift reports.");
+    ui->cmdXReport->setToolTip(maySee || !inShift
+                                   ? QStringLiteral("The open shift so far; nothing is stored")
+                                   : notAllowed);
+    ui->cmdShifts->setToolTip(maySee ? QStringLiteral("Closed shifts and their Z reports")
+                                     : notAllowed);
+}
+
+void frmQuillmere::cmdXReport_Click() {
+    if (session_.shiftNo == 0 || !shiftrights::maySeeReports(db_, session_))
+        return;
+    openChild(frmShiftReport::make(this, db_, settings_, session_.shiftNo));
+}
+
+void frmQuillmere::cmdShifts_Click() {
+    if (!shiftrights::maySeeReports(db_, session_))
+        return;
+    openChild(frmShifts::make(this, db_, settings_));
+}
+
+void frmQuillmere::cmdCloseShift_Click() {
+    closeShiftThenLogOut();
+}
+
+void frmQuillmere::closeShiftThenLogOut() {
+    if (session_.shiftNo == 0) {
+        logOut();
+        return;
+    }
+    std::optional<ShiftRecord> shift;
+    try {
+        shift = shifts::find(db_, session_.shiftNo);
+    } catch (const StoreError& error) {
+        showStoreError(QStringLiteral("The shift could not be read."), error);
+        return;
+    }
+    // Closed meanwhile by someone allowed to: nothing is left to count.
+    if (!shift || !shift->isOpen()) {
+        logOut();
+        return;
+    }
+    frmCloseShift* window = frmCloseShift::make(this, db_, session_, settings_, *shift);
+    if (!window)
+        return;
+    connect(window, &frmCloseShift::shiftClosed, this, &frmQuillmere::logOut);
+    openChild(window);
 }
 
 void frmQuillmere::renameCashier(const QString& newName) {
@@ -394,16 +462,22 @@ void frmQuillmere::adoptSettings(const ShopSettings& settings) {
 void frmQuillmere::shopReplaced(const ShopSettings& settings) {
     applySettings(settings);
     LoadUsers();
-    lblLogout_Click();
+    // The shift belongs to the shop that was replaced.
+    logOut();
 }
 
 void frmQuillmere::lblLogout_Click() {
+    closeShiftThenLogOut();
+}
+
+void frmQuillmere::logOut() {
     ui->lblManageUsers->hide();
     ui->lblBackups->hide();
     ui->lblSettings->hide();
     ui->lblUser->setText(QStringLiteral("Logged In : (None)"));
     ui->lblLogout->setUnderlined(false);
     session_ = Session{};
+    showShiftButtons();
     closeLog();
     // The next cashier starts from a fresh window; the reports hold nothing unstored.
     if (reports_)

@@ -84,6 +84,9 @@ private slots:
     void lblManageUsers_Click();
     void lblSettings_Click();
     void lblBackups_Click();
+    void cmdXReport_Click();
+    void cmdCloseShift_Click();
+    void cmdShifts_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,6 +100,11 @@ private:
     void showStoreError(const QString& what, const std::exception& error);
 
     void showUserName();
+    void showShiftButtons();
+    // Counts the drawer and closes the cashier's shift, then logs out; cancelled, nothing changes.
+    void closeShiftThenLogOut();
+    // Back to the login window, the shift left as it is.
+    void logOut();
     // Takes settings as current: the title, then the windows beside the desk.
     void adoptSettings(const ShopSettings& settings);
     // The settings record's settings when they differ from the current ones. Throws StoreError.

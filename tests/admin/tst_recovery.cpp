@@ -8,6 +8,7 @@
 #include "store/Users.h"
 #include "tests/support/AdminFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/ShiftWindows.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
 #include "tests/support/WindowTest.h"
@@ -115,13 +116,8 @@ class RecoveryTest : public WindowTest {
         QCOMPARE(boxes.last().buttons, Buttons::Ok);
     }
     void typeLogin(const QString& name, const QString& password) {
-        auto* user = child<QLineEdit>(login, "txtUsername");
-        auto* pass = child<QLineEdit>(login, "txtPassword");
-        user->clear();
-        pass->clear();
-        QTest::keyClicks(user, name);
-        QTest::keyClicks(pass, password);
-        QTest::mouseClick(child<QPushButton>(login, "cmdLogin"), Qt::LeftButton);
+        shiftwindows::typeLogin(login, name, password);
+        shiftwindows::answerOpenShift();
     }
 
 private slots:
@@ -210,7 +206,9 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(boxes.shown.size() == 1);
         QVERIFY(desk->isEnabled());
-        QCOMPARE(desk->session(), (Session{QStringLiteral("admin"), true}));
+        QCOMPARE(desk->session().userName, QStringLiteral("admin"));
+        QVERIFY(desk->session().isAdministrator);
+        QVERIFY(desk->session().shiftNo > 0);
         const AdminRow used = adminRow(db());
         QVERIFY(used.oneTimeIsNull);
         QVERIFY(password::verify(used.password, oneTime));

@@ -546,7 +546,7 @@ private slots:
         openDesk();
         QWidget* at = list();
         QStringList order;
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 13; ++i) {
             order.append(at->objectName());
             do
                 at = at->nextInFocusChain();
@@ -554,7 +554,8 @@ private slots:
         }
         QCOMPARE(order, (QStringList{"lisNetUsers", "cmdNew", "cmdCheckout", "cmdCancel",
                                      "cmdManagePackages", "cmdManageComputers", "cmdViewReport",
-                                     "cmdReports", "cmdTransactionLog", "lisNetUsers"}));
+                                     "cmdReports", "cmdTransactionLog", "cmdXReport",
+                                     "cmdCloseShift", "cmdShifts", "lisNetUsers"}));
     }
 
     void cancelAsksThenFreesTheComputer_data() {

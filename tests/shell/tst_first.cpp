@@ -9,6 +9,7 @@
 #include "store/Statement.h"
 #include "store/Users.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/ShiftWindows.h"
 #include "tests/support/WindowFinder.h"
 #include "tests/support/WindowTest.h"
 #include "tests/support/WindowTesting.h"
@@ -143,6 +144,7 @@ private slots:
             QTest::keyClicks(child<QLineEdit>(login, "txtUsername"), QStringLiteral("owner"));
             QTest::keyClicks(child<QLineEdit>(login, "txtPassword"), QStringLiteral("Pa55 word"));
             click(login, "cmdLogin");
+            QVERIFY(shiftwindows::answerOpenShift());
             QVERIFY(boxes.shown.isEmpty());
             QVERIFY(mainWindow->isEnabled());
             QVERIFY(child<QLabel>(mainWindow, "lblManageUsers")->isVisible());

@@ -2,12 +2,15 @@
 #include "records/frmLog.h"
 #include "shell/frmLogin.h"
 #include "shell/frmQuillmere.h"
+#include "store/AppConfig.h"
 #include "store/Bills.h"
 #include "store/Database.h"
+#include "store/Shifts.h"
 #include "store/Users.h"
 #include "tests/support/AdminFixtures.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/ShiftWindows.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
 #include "tests/support/WindowTest.h"
@@ -32,18 +35,22 @@ class LoginTest : public WindowTest {
     frmLogin* login = nullptr;
 
     void typeAndLogin(const QString& name, const QString& pass) {
-        auto* user = child<QLineEdit>(login, "txtUsername");
-        auto* password = child<QLineEdit>(login, "txtPassword");
-        user->clear();
-        password->clear();
-        QTest::keyClicks(user, name);
-        QTest::keyClicks(password, pass);
-        QTest::mouseClick(child<QPushButton>(login, "cmdLogin"), Qt::LeftButton);
+        shiftwindows::typeLogin(login, name, pass);
+        // A good login asks for the opening float of the shift it opens.
+        shiftwindows::answerOpenShift();
+    }
+    // The session of `name` in the shift open at this till.
+    Session inOpenShift(const QString& name, bool admin) {
+        const QString till = AppConfig::load(QCoreApplication::applicationDirPath()).tillName;
+        const std::optional<ShiftRecord> open = shifts::openAt(db(), till);
+        return Session{name, admin, till, open ? open->ShiftNo : -1};
     }
     QString mainLabel(const char* name) { return child<QLabel>(mainWindow, name)->text(); }
     bool mainLabelShown(const char* name) { return child<QLabel>(mainWindow, name)->isVisible(); }
-    void clickLogout() {
+    // Logs out, counting the drawer as expected; the Z report is not printed.
+    void clickLogout(ScriptedMessageBoxes& boxes) {
         QTest::mouseClick(child<QLabel>(mainWindow, "lblLogout"), Qt::LeftButton);
+        QVERIFY(shiftwindows::answerCloseShift(boxes, shiftwindows::expectedShown()));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
@@ -126,7 +133,7 @@ private slots:
         clock.set(clock.now().addSecs(20));
         typeAndLogin("kim", "pass");
         QCOMPARE(boxes.shown.size(), 6);
-        QCOMPARE(mainWindow->session(), (Session{"kim", false}));
+        QCOMPARE(mainWindow->session(), inOpenShift("kim", false));
     }
 
     void successfulLoginOpensTheDesk_data() {
@@ -152,7 +159,8 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!visibleWindow<frmLogin>());
         QVERIFY(mainWindow->isEnabled());
-        QCOMPARE(mainWindow->session(), (Session{typed, admin}));
+        QCOMPARE(mainWindow->session(), inOpenShift(typed, admin));
+        QVERIFY(mainWindow->session().shiftNo > 0);
         QCOMPARE(mainLabel("lblUser"), QStringLiteral("Logged In : ") + typed);
         QVERIFY(mainLabelShown("lblSettings"));
         QCOMPARE(mainLabelShown("lblManageUsers"), admin);
@@ -167,6 +175,7 @@ private slots:
         QCoreApplication::sendEvent(logout, &enter);
         QVERIFY(logout->font().underline());
         QTest::mouseClick(logout, Qt::LeftButton);
+        QVERIFY(shiftwindows::answerCloseShift(boxes, shiftwindows::expectedShown()));
         QCoreApplication::processEvents();
         QVERIFY(!mainWindow->isEnabled());
         QCOMPARE(mainLabel("lblUser"), QStringLiteral("Logged In : (None)"));
@@ -225,10 +234,12 @@ private slots:
 
         typeAndLogin(QStringLiteral("Kim"), QStringLiteral("pass"));
         QCoreApplication::processEvents();
-        clickLogout();
+        clickLogout(boxes);
+        // The Z report's print question alone; the close box then adds nothing.
+        QCOMPARE(boxes.shown.size(), 1);
         QVERIFY(!mainWindow->isEnabled());
         QVERIFY(!mainWindow->close());
-        QVERIFY(boxes.shown.isEmpty());
+        QCOMPARE(boxes.shown.size(), 1);
         QVERIFY(mainWindow->isVisible());
         QVERIFY(visibleWindow<frmLogin>());
         QCOMPARE(ends.count, 0);
@@ -262,12 +273,14 @@ private slots:
             QTest::keyClicks(cashier, QStringLiteral("Changed"));
         }
 
-        clickLogout();
+        clickLogout(boxes);
         QVERIFY(!log);
         QVERIFY(!edit);
         QVERIFY(!visibleWindow<frmLog>());
         QVERIFY(!visibleWindow<frmEditBill>());
-        QVERIFY(boxes.shown.isEmpty());
+        // Only the Z report's print question: nothing asks about the log or the edits.
+        QCOMPARE(boxes.shown.size(), 1);
+        QVERIFY(boxes.lastText().contains(QStringLiteral("Print the Z report?")));
         QCOMPARE(storedBills(), before);
         QVERIFY(!mainWindow->isEnabled());
         login = visibleWindow<frmLogin>();
@@ -314,6 +327,7 @@ private slots:
         child<QLineEdit>(login, field)->setFocus();
         pressKey(login, Qt::Key(key));
         QCoreApplication::processEvents();
+        QCOMPARE(shiftwindows::answerOpenShift(), loggedIn);
         QVERIFY(boxes.shown.isEmpty());
         QCOMPARE(ends.count, 0);
         QCOMPARE(mainWindow->isEnabled(), loggedIn);

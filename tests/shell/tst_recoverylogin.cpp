@@ -8,6 +8,7 @@
 #include "store/Users.h"
 #include "tests/support/AdminFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
+#include "tests/support/ShiftWindows.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
 #include "tests/support/WindowTest.h"
@@ -138,9 +139,12 @@ private slots:
         QTest::keyClicks(child<QLineEdit>(login, "txtUsername"), QStringLiteral("Admin"));
         QTest::keyClicks(child<QLineEdit>(login, "txtPassword"), kOneTime);
         QTest::mouseClick(child<QPushButton>(login, "cmdLogin"), Qt::LeftButton);
+        QVERIFY(shiftwindows::answerOpenShift());
         QVERIFY(boxes.shown.isEmpty());
         QVERIFY(desk->isEnabled());
-        QCOMPARE(desk->session(), (Session{QStringLiteral("Admin"), true}));
+        QCOMPARE(desk->session().userName, QStringLiteral("Admin"));
+        QVERIFY(desk->session().isAdministrator);
+        QVERIFY(desk->session().shiftNo > 0);
         QVERIFY(!pending());
     }
 };
