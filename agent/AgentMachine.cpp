@@ -66,8 +66,9 @@ Screen AgentMachine::screen() const {
     }
     if (usage->mode == UsageMode::Open)
         return {false, TimeShown::Elapsed, elapsed(*usage), {}};
+    const qsizetype given = usage->warningsGiven; // counted on the list the hub sent last
     const QString warning =
-        usage->warningsGiven > 0 ? warningText(warnAt[usage->warningsGiven - 1]) : QString();
+        given > 0 && given <= warnAt.size() ? warningText(warnAt[given - 1]) : QString();
     return {false, TimeShown::Remaining, std::max<qint64>(0, remaining(*usage)), warning};
 }
 
@@ -134,10 +135,15 @@ Reaction AgentMachine::linkUp() {
 Reaction AgentMachine::linkDown() {
     Reaction reaction;
     advance(reaction);
+    loseLink(reaction);
+    return reaction;
+}
+
+// Until the hub welcomes the agent again, a running usage is orphaned.
+void AgentMachine::loseLink(Reaction& reaction) {
     welcomed = false;
     if (isRunning(current))
         settleRunning(reaction);
-    return reaction;
 }
 
 Reaction AgentMachine::receive(const QByteArray& frame) {
@@ -147,9 +153,7 @@ Reaction AgentMachine::receive(const QByteArray& frame) {
     if (const auto* refusal = std::get_if<Refusal>(&parsed)) {
         refuse(reaction, {}, rejectionName(refusal->reason));
         reaction.dropLink = true;
-        welcomed = false;
-        if (isRunning(current))
-            settleRunning(reaction);
+        loseLink(reaction);
         return reaction;
     }
     handle(std::get<Message>(parsed), reaction);
@@ -179,9 +183,7 @@ void AgentMachine::handle(const Message& message, Reaction& reaction) {
     if (!epoch) { // an agent's message coming from the hub
         refuse(reaction, message.id, QStringLiteral("unexpected_type"));
         reaction.dropLink = true;
-        welcomed = false;
-        if (isRunning(current))
-            settleRunning(reaction);
+        loseLink(reaction);
         return;
     }
     if (const auto answered = answers.find(message.id); answered != answers.end()) {

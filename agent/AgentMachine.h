@@ -79,6 +79,7 @@ private:
     void advance(Reaction& reaction);
     void enter(AgentState next, Reaction& reaction);
     void settleRunning(Reaction& reaction);
+    void loseLink(Reaction& reaction);
     void send(Reaction& reaction, protocol::Body body);
     void refuse(Reaction& reaction, const QString& of, const QString& reason);
 

@@ -41,14 +41,10 @@ public:
         return value.isUndefined() ? 0 : asCount(key, value, min);
     }
 
-    qint64 optionalCount(const char* key, qint64 min, bool wanted) {
-        if (!source.contains(QLatin1String(key)))
-            return 0;
-        if (!wanted) {
+    // A field this message must not have, e.g. a limit on an open usage.
+    void absent(const char* key) {
+        if (source.contains(QLatin1String(key)))
             fail(Rejection::UnknownField, key);
-            return 0;
-        }
-        return count(key, min);
     }
 
     QString ident(const char* key, bool allowEmpty = false) {
@@ -212,9 +208,10 @@ constexpr std::array<BodyReader, std::variant_size_v<Body>> kReaders = {
         start.usageId = r.count("usage_id", 1);
         start.epoch = r.count("epoch", 1);
         start.mode = r.mode("mode");
-        start.limitMs = r.optionalCount("limit_ms", 0, start.mode == UsageMode::Prepaid);
-        if (start.mode == UsageMode::Prepaid && !r.failed())
+        if (start.mode == UsageMode::Prepaid)
             start.limitMs = r.count("limit_ms", 0);
+        else
+            r.absent("limit_ms");
         start.elapsedMs = r.count("elapsed_ms", 0);
         return start;
     },

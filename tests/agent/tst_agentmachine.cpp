@@ -248,6 +248,9 @@ void TestAgentMachine::transitions_data() {
         << operatorNotice << "";
     QTest::newRow("expired, link lost")
         << half + "wait 1800000; down" << S::ExpiredLocked << true << -1ll << upNotice << "";
+    QTest::newRow("orphaned, link lost again: grace from the first loss")
+        << "up; open 0; down; wait 600000; down; wait 300000" << S::ExpiredLocked << true << -1ll
+        << lostNotice << "";
     QTest::newRow("link back within grace")
         << "up; open 0; down; wait 600000; up; wait 600000" << S::InUse << false << 1200000ll << ""
         << "";
