@@ -128,6 +128,26 @@ void receiptPaper(Database& db) {
                    : "ALTER TABLE tblSettings ADD COLUMN ReceiptPaper INTEGER DEFAULT 0 NOT NULL");
 }
 
+// Version 9, on the file and on a server alike: the administrator's choices of what each cashier
+// may do (no row: what cashiers could always do), the largest bill discount a cashier may give
+// in whole per cent (100, every shop's until then, limits nothing), and the shop's notes and coins
+// for counting the drawer (none: the drawer is counted as one total).
+void userRights(Database& db) {
+    const bool server = db.engine() == Database::Engine::Server;
+    db.execute(server ? "CREATE TABLE tblUserRights (UserName citext COLLATE \"C\" NOT NULL,"
+                        " RightName text NOT NULL, Allowed bigint NOT NULL,"
+                        " PRIMARY KEY (UserName, RightName))"
+                      : "CREATE TABLE tblUserRights (UserName TEXT COLLATE NOCASE NOT NULL,"
+                        " RightName TEXT NOT NULL, Allowed INTEGER NOT NULL,"
+                        " PRIMARY KEY (UserName, RightName))");
+    db.execute(
+        server ? "ALTER TABLE tblSettings ADD COLUMN DiscountLimit bigint DEFAULT 100 NOT NULL"
+               : "ALTER TABLE tblSettings ADD COLUMN DiscountLimit INTEGER DEFAULT 100 NOT NULL");
+    db.execute(server
+                   ? "ALTER TABLE tblSettings ADD COLUMN Denominations text DEFAULT '' NOT NULL"
+                   : "ALTER TABLE tblSettings ADD COLUMN Denominations TEXT DEFAULT '' NOT NULL");
+}
+
 } // namespace
 
 namespace migrations {
@@ -136,7 +156,7 @@ const std::vector<Step>& shopSteps() {
     static const std::vector<Step> steps = {
         {1, packageAmountsAsText}, {2, billTallies},  {3, billAuditTrail},
         {4, loginAttempts},        {5, billDays},     {6, usageMarking},
-        {7, rangeIndexes},         {8, receiptPaper},
+        {7, rangeIndexes},         {8, receiptPaper}, {9, userRights},
     };
     return steps;
 }

@@ -5,6 +5,7 @@
 #include "store/Session.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
+#include "store/UserRights.h"
 
 namespace {
 CancelOutcome cancelOnce(Database& db, qint64 id) {
@@ -22,6 +23,7 @@ CancelOutcome cancelOnce(Database& db, qint64 id) {
 } // namespace
 
 CancelOutcome cancelUsage(Database& db, const Session& session, qint64 id) {
-    (void)session;
+    if (!userrights::allowed(db, session, UserRight::CancelUsage))
+        return CancelOutcome::NotAllowed;
     return retryingConflicts([&] { return cancelOnce(db, id); });
 }

@@ -103,6 +103,7 @@ class DeletedBillsTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
+        QCOMPARE(cashierSession(db()), kCashier);
         addSearchBills(db());
         for (int i = 0; i < 6; ++i)
             daytotals::addBill(db(),
