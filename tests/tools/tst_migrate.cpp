@@ -14,6 +14,7 @@
 #include "store/Settings.h"
 #include "store/ShopTransfer.h"
 #include "store/Statement.h"
+#include "store/UserRights.h"
 #include "store/Users.h"
 #include "tests/support/OldShop.h"
 #include "tests/support/PgCluster.h"
@@ -110,6 +111,8 @@ void fillShop(Database& db) {
     QCOMPARE(billchanges::restore(db, 9, admin, kEditedAt), billchanges::Outcome::Done);
 
     loginattempts::record(db, QStringLiteral("anne"), {2, QDateTime()});
+    QCOMPARE(userrights::set(db, QStringLiteral("Bob"), UserRight::DeleteBills, false),
+             userrights::SetResult::Done);
     loginattempts::record(db, QStringLiteral("Mallory"),
                           {5, QDateTime(QDate(2026, 3, 14), QTime(15, 0), Qt::UTC)});
     const QStringList running[] = {{QStringLiteral("CASH"), QStringLiteral("PC03")},
