@@ -263,7 +263,6 @@ private slots:
     void theCheckoutRefusesADiscountAboveTheLimit() {
         FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(14, 5, 9)));
         CheckoutShop shop;
-        users::insert(shop.db(), {QStringLiteral("anne"), QStringLiteral("x"), QString(), "0"});
         SettingsRecord record = *settings::load(shop.db());
         record.DiscountLimit = 5;
         QVERIFY(settings::save(shop.db(), record));

@@ -96,10 +96,11 @@ private slots:
                            bills::dayOf(date.mid(date.indexOf(QLatin1Char(':')) + 1)).toString();
                 }
             }
-            // The shop's settings gain the desk's marking limit, off, and the receipt paper, the
-            // printer's page as before.
+            // The shop's settings gain the desk's marking limit, off, the receipt paper, the
+            // printer's page as before, a discount limit that limits nothing and no notes and
+            // coins.
             for (QString& row : untouched["tblSettings"])
-                row += QStringLiteral("|integer:0|integer:0");
+                row += QStringLiteral("|integer:0|integer:0|integer:100|text:");
             QCOMPARE(after.value("tblBills").first().section(QLatin1Char('|'), -1),
                      QStringLiteral("text:2024-03-14"));
             QCOMPARE(after, untouched);
