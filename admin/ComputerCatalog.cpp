@@ -3,6 +3,7 @@
 #include "store/Computers.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
+#include "store/UserRights.h"
 
 namespace computercatalog {
 
@@ -28,19 +29,19 @@ CatalogListModel::PageReader pageReader(Database& db) {
     };
 }
 
-bool mayAdd(Database& db, bool superAdmin) {
-    return superAdmin || !computers::any(db);
+bool mayAdd(Database& db, const Session& session) {
+    return userrights::allowed(db, session, UserRight::ManageCatalog) || !computers::any(db);
 }
 
 bool isFree(Database& db, const QString& number, const std::optional<QString>& except) {
     return !computers::numberTaken(db, number, except);
 }
 
-Selection select(Database& db, const QString& number, bool superAdmin) {
+Selection select(Database& db, const QString& number, const Session& session) {
     Selection selection;
     const bool inUse = usages::computerInUse(db, number);
     selection.mayUpdate = !inUse;
-    selection.mayDelete = !inUse && superAdmin;
+    selection.mayDelete = !inUse && userrights::allowed(db, session, UserRight::ManageCatalog);
     if (const auto row = computers::find(db, number))
         selection.statusWord = statusWord(row->ComputerStatus);
     return selection;
@@ -75,8 +76,8 @@ ComputerChange update(Database& db, const QString& selected, const QString& numb
     return ComputerChange::Done;
 }
 
-ComputerChange remove(Database& db, const QString& selected, bool superAdmin) {
-    if (!superAdmin)
+ComputerChange remove(Database& db, const QString& selected, const Session& session) {
+    if (!userrights::allowed(db, session, UserRight::ManageCatalog))
         return ComputerChange::NotAllowed;
     Transaction transaction(db);
     if (!computers::find(db, selected))

@@ -5,6 +5,7 @@
 #include "store/Counters.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
+#include "store/UserRights.h"
 
 namespace packagecatalog {
 
@@ -67,17 +68,21 @@ std::optional<qint64> proposedNumber(Database& db) {
     return counter->Package + 1;
 }
 
-Selection select(Database& db, const QString& name, bool superAdmin) {
+bool mayAdd(Database& db, const Session& session) {
+    return userrights::allowed(db, session, UserRight::ManageCatalog);
+}
+
+Selection select(Database& db, const QString& name, const Session& session) {
     Selection selection;
     const bool inUse = usages::packageInUse(db, name);
     selection.mayUpdate = !inUse;
-    selection.mayDelete = !inUse && superAdmin;
+    selection.mayDelete = !inUse && mayAdd(db, session);
     selection.record = packages::find(db, name);
     return selection;
 }
 
-PackageChange add(Database& db, qint64 id, const PackageInput& typed, bool superAdmin) {
-    if (!superAdmin)
+PackageChange add(Database& db, qint64 id, const PackageInput& typed, const Session& session) {
+    if (!mayAdd(db, session))
         return PackageChange::NotAllowed;
     if (const auto problem = fieldProblem(typed))
         return *problem;
@@ -114,8 +119,8 @@ PackageChange update(Database& db, const QString& selected, const PackageInput& 
     return PackageChange::Done;
 }
 
-PackageChange remove(Database& db, const QString& selected, bool superAdmin) {
-    if (!superAdmin)
+PackageChange remove(Database& db, const QString& selected, const Session& session) {
+    if (!mayAdd(db, session))
         return PackageChange::NotAllowed;
     Transaction transaction(db);
     if (!packages::find(db, selected))

@@ -2,6 +2,7 @@
 
 #include "admin/CatalogListModel.h"
 #include "store/Packages.h"
+#include "store/Session.h"
 
 #include <QString>
 #include <optional>
@@ -51,15 +52,17 @@ struct Selection {
     bool mayDelete = false;
     std::optional<PackageRecord> record;
 };
-Selection select(Database& db, const QString& name, bool superAdmin);
+// Adding and deleting are for those allowed to manage the catalog (the administrator always).
+bool mayAdd(Database& db, const Session& session);
+Selection select(Database& db, const QString& name, const Session& session);
 
 // Each checks in the order the windows report (name, then charge, then discount), applies the
 // defaults and writes in one transaction; nothing is written unless Done comes back.
 // `add` stores package `id` and moves the package counter to it, both or neither.
-PackageChange add(Database& db, qint64 id, const PackageInput& input, bool superAdmin);
+PackageChange add(Database& db, qint64 id, const PackageInput& input, const Session& session);
 // Writes name, charge, discount and notes of `selected`; its number stays. Keeping the name (in
 // any letter case) is no clash with itself.
 PackageChange update(Database& db, const QString& selected, const PackageInput& input);
-PackageChange remove(Database& db, const QString& selected, bool superAdmin);
+PackageChange remove(Database& db, const QString& selected, const Session& session);
 
 } // namespace packagecatalog

@@ -6,6 +6,7 @@
 #include "store/ShopSettings.h"
 #include "store/StoreError.h"
 #include "store/Transaction.h"
+#include "store/UserRights.h"
 
 #include <algorithm>
 
@@ -40,6 +41,8 @@ SettingsForm fromRecord(const SettingsRecord& record) {
     form.markAfterMinutes =
         static_cast<int>(std::clamp<qint64>(record.MarkAfterMinutes, 0, kMaxMarkAfterMinutes));
     form.receiptPaper = receiptpaper::fromStored(record.ReceiptPaper);
+    form.discountLimit = static_cast<int>(std::clamp<qint64>(record.DiscountLimit, 0, 100));
+    form.denominations = record.Denominations;
     return form;
 }
 
@@ -70,14 +73,21 @@ Check ValidateData(SettingsForm& form, const QLocale& locale) {
     // The program reads the stored text by its leading number; it must read one that fits too.
     if (!money::leadingInt16(form.discount))
         return Check::InvalidDiscount;
+    const auto denominations = shopsettings::parseDenominations(form.denominations, locale);
+    if (!denominations)
+        return Check::InvalidDenominations;
+    form.denominations = shopsettings::denominationsText(*denominations);
     return Check::Valid;
 }
 
-std::optional<ShopSettings> save(Database& db, const SettingsForm& form) {
+std::variant<ShopSettings, SaveRefusal> save(Database& db, const Session& session,
+                                             const SettingsForm& form) {
     Transaction transaction(db);
+    if (!userrights::allowed(db, session, UserRight::ChangeSettings))
+        return SaveRefusal::NotAllowed;
     std::optional<SettingsRecord> record = settings::load(db);
     if (!record)
-        return std::nullopt;
+        return SaveRefusal::RecordMissing;
     record->Shopname = form.shopName;
     record->TP = form.tp;
     record->Address1 = form.address1;
@@ -93,13 +103,15 @@ std::optional<ShopSettings> save(Database& db, const SettingsForm& form) {
         record->RoundPrice = form.roundPlaces;
     record->MarkAfterMinutes = form.markAfterMinutes;
     record->ReceiptPaper = receiptpaper::stored(form.receiptPaper);
+    record->DiscountLimit = form.discountLimit;
+    record->Denominations = form.denominations;
     const std::optional<ShopSettings> saved = shopsettings::from(*record);
     if (!saved)
         throw StoreError("the settings would not fit the program's numbers");
     if (!settings::save(db, *record))
-        return std::nullopt;
+        return SaveRefusal::RecordMissing;
     transaction.commit();
-    return saved;
+    return *saved;
 }
 
 QString deskTitle(const QString& shopName) {

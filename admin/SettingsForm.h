@@ -5,8 +5,10 @@
 #include <QLocale>
 #include <QString>
 #include <optional>
+#include <variant>
 
 class Database;
+struct Session;
 struct SettingsRecord;
 struct ShopSettings;
 
@@ -29,6 +31,8 @@ struct SettingsForm {
     int roundPlaces = -1;     // 0 to 3; -1 when no option is selected
     int markAfterMinutes = 0; // 0 to kMaxMarkAfterMinutes; 0 marks no usage
     ReceiptPaper receiptPaper = ReceiptPaper::PrinterPage;
+    int discountLimit = 100; // whole per cent, 0 to 100; 100 limits nothing
+    QString denominations;   // amounts separated by blanks
 };
 
 namespace settingsform {
@@ -36,7 +40,13 @@ namespace settingsform {
 // A day: a limit beyond it would mark nothing a café sees.
 constexpr int kMaxMarkAfterMinutes = 24 * 60;
 
-enum class Check { Valid, InvalidShopName, InvalidCurrencyUnit, InvalidDiscount };
+enum class Check {
+    Valid,
+    InvalidShopName,
+    InvalidCurrencyUnit,
+    InvalidDiscount,
+    InvalidDenominations
+};
 
 // A stored marking limit outside what the window takes shows as the nearest it takes.
 SettingsForm fromRecord(const SettingsRecord& record);
@@ -46,9 +56,12 @@ SettingsForm fromRecord(const SettingsRecord& record);
 // otherwise ("12,5" in a comma locale) becomes the number the check read ("12.5").
 Check ValidateData(SettingsForm& form, const QLocale& locale = QLocale());
 
-// Writes a validated form into record ID "1" and returns the shop's settings as stored; nullopt
-// when that record is missing. A form without a rounding option keeps the stored number of places.
-std::optional<ShopSettings> save(Database& db, const SettingsForm& form);
+enum class SaveRefusal { RecordMissing, NotAllowed };
+// Writes a validated form into record ID "1" for the session's account and returns the shop's
+// settings as stored; nothing is written when that record is missing or the account may not
+// change settings. A form without a rounding option keeps the stored number of places.
+std::variant<ShopSettings, SaveRefusal> save(Database& db, const Session& session,
+                                             const SettingsForm& form);
 
 // The main window's title for a shop.
 QString deskTitle(const QString& shopName);

@@ -74,8 +74,8 @@ void frmAddPackage::UpdateDB() {
     if (!SetCharge() || !SetDiscount())
         return;
     // The package and its number are stored together; the counter moves only with them.
-    const PackageChange change = packagecatalog::add(db_, ui->txtID->text().toLongLong(),
-                                                     form_.input(), session_.isAdministrator);
+    const PackageChange change =
+        packagecatalog::add(db_, ui->txtID->text().toLongLong(), form_.input(), session_);
     if (form_.reportRefusal(change, QString()))
         return;
     emit packageAdded();

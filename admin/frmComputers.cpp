@@ -6,6 +6,7 @@
 #include "shell/MessageBoxes.h"
 #include "shell/WindowKeys.h"
 #include "store/StoreError.h"
+#include "store/UserRights.h"
 
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
@@ -60,11 +61,17 @@ frmComputers::frmComputers(Database& db, const Session& session)
     ui->cmbStatus->setCurrentIndex(-1);
     ui->cmbStatusNew->setCurrentIndex(-1);
 
-    const bool superAdmin = session_.isAdministrator;
-    mayAdd_ = superAdmin;
+    mayAdd_ = false;
     try {
         LoadList();
-        mayAdd_ = superAdmin || list_->rowCount() == 0;
+        mayAdd_ = computercatalog::mayAdd(db_, session_);
+        if (!userrights::allowed(db_, session_, UserRight::ManageCatalog)) {
+            // Deleting is refused alike; its button says why once a computer is chosen.
+            const QString refusal = userrights::refusalText(UserRight::ManageCatalog);
+            ui->cmdDelete->setToolTip(refusal);
+            if (!mayAdd_)
+                ui->cmdAdd->setToolTip(refusal);
+        }
     } catch (const StoreError& error) {
         reportStoreFailure(QString::fromUtf8(error.what()));
     }
@@ -90,7 +97,7 @@ void frmComputers::lisComputers_Click(const QModelIndex& index) {
     selected_ = number;
     ui->txtComputerNo->setText(number);
     try {
-        const auto selection = computercatalog::select(db_, number, session_.isAdministrator);
+        const auto selection = computercatalog::select(db_, number, session_);
         ui->cmdUpdate->setEnabled(selection.mayUpdate);
         ui->cmdDelete->setEnabled(selection.mayDelete);
         if (selection.statusWord)
@@ -182,8 +189,7 @@ void frmComputers::cmdDelete_Click() {
                            Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     try {
-        const ComputerChange change =
-            computercatalog::remove(db_, selected_, session_.isAdministrator);
+        const ComputerChange change = computercatalog::remove(db_, selected_, session_);
         // A computer that is already gone needs no word: the list shows it.
         if (change != ComputerChange::NotFound && reportRefusal(change, selected_))
             return;

@@ -7,6 +7,7 @@
 #include "shell/MessageBoxes.h"
 #include "shell/WindowKeys.h"
 #include "store/StoreError.h"
+#include "store/UserRights.h"
 
 #include <QCloseEvent>
 
@@ -48,7 +49,17 @@ frmPackages::frmPackages(Database& db, const Session& session, const ShopSetting
         ui->cmdUpdate, {ui->txtPackageName, ui->txtCharge, ui->txtDiscount, ui->txtNotes});
 
     ui->lblCharge->setText(PackageForm::chargeLabelText(settings_.currencyUnit));
-    ui->cmdAdd->setEnabled(session_.isAdministrator);
+    try {
+        // Deleting is refused alike; its button says why once a package is chosen.
+        if (!packagecatalog::mayAdd(db_, session_)) {
+            ui->cmdAdd->setEnabled(false);
+            for (QWidget* refused : {ui->cmdAdd, ui->cmdDelete})
+                refused->setToolTip(userrights::refusalText(UserRight::ManageCatalog));
+        }
+    } catch (const StoreError& error) {
+        ui->cmdAdd->setEnabled(false);
+        form_.reportStoreFailure(QString::fromUtf8(error.what()));
+    }
     LoadPackages();
 }
 
@@ -80,7 +91,7 @@ void frmPackages::lisPackages_Click(const QModelIndex& index) {
     selected_ = name;
     ui->txtPackageName->setText(name);
     try {
-        const auto selection = packagecatalog::select(db_, name, session_.isAdministrator);
+        const auto selection = packagecatalog::select(db_, name, session_);
         ui->cmdUpdate->setEnabled(selection.mayUpdate);
         ui->cmdDelete->setEnabled(selection.mayDelete);
         if (selection.mayUpdate)
@@ -134,8 +145,7 @@ void frmPackages::cmdDelete_Click() {
                            Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     try {
-        const PackageChange change =
-            packagecatalog::remove(db_, selected_, session_.isAdministrator);
+        const PackageChange change = packagecatalog::remove(db_, selected_, session_);
         if (change == PackageChange::InUse) {
             ui->cmdUpdate->setEnabled(false);
             ui->cmdDelete->setEnabled(false);

@@ -9,12 +9,14 @@
 #include "shell/WindowKeys.h"
 #include "store/Settings.h"
 #include "store/StoreError.h"
+#include "store/UserRights.h"
 
 using MessageBoxes::Icon;
 using settingsform::Check;
 
-frmSettings::frmSettings(Database& db, QString programDir)
-    : QWidget(nullptr), ui(new Ui::frmSettings), db_(db), programDir_(std::move(programDir)) {
+frmSettings::frmSettings(Database& db, const Session& session, QString programDir)
+    : QWidget(nullptr), ui(new Ui::frmSettings), db_(db), session_(session),
+      programDir_(std::move(programDir)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui->cmdSave, &QPushButton::clicked, this, &frmSettings::cmdSave_Click);
@@ -74,6 +76,8 @@ SettingsForm frmSettings::readForm() const {
     }
     form.markAfterMinutes = ui->spnMarkAfterMinutes->value();
     form.receiptPaper = receiptpaper::fromStored(ui->cmbReceiptPaper->currentData().toLongLong());
+    form.discountLimit = ui->spnDiscountLimit->value();
+    form.denominations = ui->txtDenominations->text();
     return form;
 }
 
@@ -100,6 +104,8 @@ void frmSettings::showForm(const SettingsForm& form) {
     ui->spnMarkAfterMinutes->setValue(form.markAfterMinutes);
     ui->cmbReceiptPaper->setCurrentIndex(
         ui->cmbReceiptPaper->findData(receiptpaper::stored(form.receiptPaper)));
+    ui->spnDiscountLimit->setValue(form.discountLimit);
+    ui->txtDenominations->setText(form.denominations);
 }
 
 void frmSettings::focusField(QWidget* field) {
@@ -131,6 +137,12 @@ bool frmSettings::ValidateData() {
                            QStringLiteral("Invalid amount! Please enter a valid data."));
         focusField(ui->txtDiscount);
         return false;
+    case Check::InvalidDenominations:
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("Invalid notes and coins! Please enter amounts above 0, "
+                                          "each once, separated by spaces (e.g. 100 50 20 10)."));
+        focusField(ui->txtDenominations);
+        return false;
     case Check::Valid:
         break;
     }
@@ -140,19 +152,23 @@ bool frmSettings::ValidateData() {
 void frmSettings::cmdSave_Click() {
     if (!ValidateData())
         return;
-    std::optional<ShopSettings> saved;
+    std::variant<ShopSettings, settingsform::SaveRefusal> saved;
     try {
-        saved = settingsform::save(db_, readForm());
+        saved = settingsform::save(db_, session_, readForm());
     } catch (const StoreError& error) {
         MessageBoxes::showFailure(
             this, QStringLiteral("The settings could not be saved; nothing was changed."), error);
         return;
     }
-    if (!saved) {
-        settingsMissing();
+    if (const auto* refusal = std::get_if<settingsform::SaveRefusal>(&saved)) {
+        if (*refusal == settingsform::SaveRefusal::NotAllowed)
+            MessageBoxes::show(this, Icon::Exclamation,
+                               userrights::refusalText(UserRight::ChangeSettings));
+        else
+            settingsMissing();
         return;
     }
-    emit this->saved(*saved);
+    emit this->saved(std::get<ShopSettings>(saved));
     close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin/SettingsForm.h"
+#include "store/Session.h"
 #include "store/ShopSettings.h"
 
 #include <QPointer>
@@ -20,7 +21,8 @@ public:
     // When the settings record is missing this reports it and ends the program; the window is
     // then not ready and must not be shown.
     // programDir holds the help page.
-    frmSettings(Database& db, QString programDir);
+    // Saved for the session's account, which must be allowed to change settings.
+    frmSettings(Database& db, const Session& session, QString programDir);
     ~frmSettings() override;
 
     bool isReady() const { return ready_; }
@@ -45,6 +47,7 @@ private:
 
     std::unique_ptr<Ui::frmSettings> ui;
     Database& db_;
+    Session session_;
     QString programDir_;
     bool ready_ = false;
     QPointer<frmAbout> about_;

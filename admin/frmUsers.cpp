@@ -2,9 +2,12 @@
 #include "ui_frmUsers.h"
 
 #include "shell/MessageBoxes.h"
+
 #include "shell/WindowKeys.h"
 #include "store/StoreError.h"
 #include "store/Users.h"
+#include <QCheckBox>
+#include <QLayout>
 
 using accounts::Result;
 using MessageBoxes::Answer;
@@ -12,9 +15,20 @@ using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
 
 frmUsers::frmUsers(Database& db, const Session& session)
-    : QWidget(nullptr), ui(new Ui::frmUsers), db_(db), ownName_(session.userName) {
+    : QWidget(nullptr), ui(new Ui::frmUsers), db_(db), ownName_(session.userName),
+      session_(session) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Each box is stored as soon as it is ticked or cleared.
+    for (const auto& [right, caption] : userrights::captions()) {
+        auto* box = new QCheckBox(caption, ui->grpRights);
+        box->setObjectName(QStringLiteral("chkRight") + userrights::name(right));
+        box->setEnabled(false);
+        ui->grpRights->layout()->addWidget(box);
+        connect(box, &QCheckBox::clicked, this,
+                [this, right = right](bool checked) { storeRight(right, checked); });
+        rightBoxes_[right] = box;
+    }
     // A click or a move with the keys selects and so chooses a cashier; the list's own pick of a
     // current entry when it gets the focus selects nothing and chooses no one.
     connect(ui->lisUsers->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -71,6 +85,35 @@ void frmUsers::LoadList() {
     ui->cmdEUsername->setEnabled(selected);
     ui->cmdEPassword->setEnabled(selected);
     ui->cmdDeleteUser->setEnabled(selected);
+    showRights();
+}
+
+void frmUsers::showRights() {
+    std::map<UserRight, bool> rights;
+    if (!selectedUser_.isEmpty())
+        rights = userrights::of(db_, selectedUser_);
+    for (const auto& [right, box] : rightBoxes_) {
+        box->setChecked(rights.count(right) && rights.at(right));
+        box->setEnabled(!selectedUser_.isEmpty());
+    }
+}
+
+void frmUsers::storeRight(UserRight right, bool allowed) {
+    const QString user = selectedUser_;
+    bool gone = false;
+    attempt([&] {
+        gone = userrights::set(db_, session_, user, right, allowed) != userrights::SetResult::Done;
+        return Result::Done;
+    });
+    if (gone) {
+        dropSelection();
+        return;
+    }
+    // What is shown is what is stored, also after a failed write.
+    attempt([this] {
+        showRights();
+        return Result::Done;
+    });
 }
 
 std::optional<Result> frmUsers::attempt(const std::function<Result()>& operation) {
@@ -115,6 +158,10 @@ void frmUsers::lisUsers_Click(QListWidgetItem* item) {
     ui->cmdEUsername->setEnabled(true);
     ui->cmdEPassword->setEnabled(true);
     ui->cmdDeleteUser->setEnabled(true);
+    attempt([this] {
+        showRights();
+        return Result::Done;
+    });
 }
 
 void frmUsers::cmdAddUser_Click() {

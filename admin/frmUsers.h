@@ -2,6 +2,7 @@
 
 #include "admin/UserAccounts.h"
 #include "store/Session.h"
+#include "store/UserRights.h"
 
 #include <QWidget>
 #include <functional>
@@ -11,6 +12,7 @@ namespace Ui {
 class frmUsers;
 }
 class Database;
+class QCheckBox;
 class QLineEdit;
 class QListWidgetItem;
 
@@ -46,11 +48,16 @@ private:
     // The selected account changed or went away: no selection, the list read again, the edit
     // group emptied.
     void dropSelection();
+    // The chosen cashier's rights as stored, or every box off and disabled without one.
+    void showRights();
+    void storeRight(UserRight right, bool allowed);
 
     std::unique_ptr<Ui::frmUsers> ui;
     Database& db_;
     // The logged-in account's name, which this window may change.
     QString ownName_;
+    Session session_;
+    std::map<UserRight, QCheckBox*> rightBoxes_;
     QString selectedUser_;
     bool loading_ = false;
 };

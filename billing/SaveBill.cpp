@@ -8,9 +8,12 @@
 #include "store/Counters.h"
 #include "store/DayTotals.h"
 #include "store/Retry.h"
+#include "store/Settings.h"
 #include "store/Shifts.h"
+#include "store/ShopSettings.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
+#include "store/UserRights.h"
 
 namespace billsave {
 
@@ -55,11 +58,23 @@ Result storeOnce(Database& db, const Session& session, const BillTexts& bill, qi
     return Result::Saved;
 }
 
+// The limit as stored now, so a limit lowered at another till holds at once.
+bool discountAllowed(Database& db, const Session& session, const BillTexts& bill) {
+    const BillRecord record = toBillRecord(bill);
+    const std::optional<SettingsRecord> stored = settings::load(db);
+    const std::optional<ShopSettings> shop = stored ? shopsettings::from(*stored) : std::nullopt;
+    const int limit = shop ? shop->discountLimitPercent : 100;
+    return shopsettings::discountWithinLimit(record.Discount, record.Total, limit) ||
+           userrights::allowed(db, session, UserRight::DiscountAboveLimit);
+}
+
 } // namespace
 
 Result store(Database& db, const Session& session, const BillTexts& bill, qint64 usageId,
              const QString& statusDate, const std::function<void(int)>& progress,
              qint64* savedBillNo) {
+    if (!discountAllowed(db, session, bill))
+        return Result::NotAllowed;
     return retryingConflicts(
         [&] { return storeOnce(db, session, bill, usageId, statusDate, progress, savedBillNo); });
 }

@@ -11,6 +11,7 @@
 #include "store/Clock.h"
 #include "store/StoreError.h"
 #include "store/Usages.h"
+#include "store/UserRights.h"
 
 #include <QFocusEvent>
 
@@ -257,6 +258,17 @@ bool frmCheckout::SaveBill() {
             this, Icon::Critical,
             MessageBoxes::supportErrorText(MessageBoxes::SupportError::CounterMissing));
         AppExit::endProgram();
+        return false;
+    }
+    if (result == billsave::Result::NotAllowed) {
+        ui->ppMain->setValue(0);
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("The discount is more than the shop's limit of %1 % of "
+                                          "the total, so no bill was stored. ")
+                                   .arg(settings_.discountLimitPercent) +
+                               userrights::refusalText(UserRight::DiscountAboveLimit));
+        ui->txtDiscount->setFocus();
+        ui->txtDiscount->selectAll();
         return false;
     }
     if (result == billsave::Result::UsageGone) {

@@ -4,11 +4,13 @@
 #include "billing/ReceiptPrinter.h"
 #include "records/Twips.h"
 #include "shell/MessageBoxes.h"
+#include "shell/RightControls.h"
 #include "shell/WindowKeys.h"
 #include "store/BillChanges.h"
 #include "store/Bills.h"
 #include "store/Clock.h"
 #include "store/StoreError.h"
+#include "store/UserRights.h"
 
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
@@ -35,6 +37,20 @@ frmEditBill::frmEditBill(Database& db, const Session& session, const ShopSetting
     // Enter in a field asks the update question, whose own default stores nothing.
     WindowKeys::install(this, ui->cmdCancel)
         .enter(ui->cmdUpdate, {ui->grpBillDetails, ui->grpPackageDetails, ui->grpTransaction});
+    showRights();
+}
+
+void frmEditBill::showRights() {
+    bool mayEdit = true;
+    bool mayReprint = true;
+    try {
+        mayEdit = userrights::allowed(db_, session_, UserRight::EditBills);
+        mayReprint = userrights::allowed(db_, session_, UserRight::Reprint);
+    } catch (const StoreError&) {
+        // The store and ReprintBill still refuse what the account may not do.
+    }
+    allowControl(ui->cmdUpdate, mayEdit, userrights::refusalText(UserRight::EditBills));
+    allowControl(ui->cmdPrint, mayReprint, userrights::refusalText(UserRight::Reprint));
 }
 
 frmEditBill::~frmEditBill() = default;
@@ -103,6 +119,11 @@ void frmEditBill::cmdUpdate_Click() {
             this, QStringLiteral("The bill could not be stored; nothing was saved."), error);
         return;
     }
+    if (outcome == billchanges::Outcome::NotAllowed) {
+        MessageBoxes::show(this, Icon::Exclamation, userrights::refusalText(UserRight::EditBills));
+        showRights();
+        return;
+    }
     if (outcome == billchanges::Outcome::NotFound) {
         MessageBoxes::show(this, Icon::Exclamation,
                            QStringLiteral("Bill No : %1 was not found! Nothing was stored.")
@@ -122,9 +143,22 @@ void frmEditBill::cmdCancel_Click() {
 }
 
 // The stored bill keeps no discount percentage; it is worked back from the two amounts.
-void frmEditBill::ReprintBill() {
+bool frmEditBill::ReprintBill() {
+    bool allowed = false;
+    try {
+        allowed = userrights::allowed(db_, session_, UserRight::Reprint);
+    } catch (const StoreError& error) {
+        MessageBoxes::showFailure(this, QStringLiteral("The account's rights could not be read."),
+                                  error);
+        return false;
+    }
+    if (!allowed) {
+        MessageBoxes::show(this, Icon::Exclamation, userrights::refusalText(UserRight::Reprint));
+        showRights();
+        return false;
+    }
     const billedit::Texts shown = texts();
     const QString percent = QString::number(billedit::packageDiscountPercent(shown));
-    printBillReceipt(this, {receiptShopOf(settings_), billedit::billTextsOf(shown), percent},
-                     nullptr, ReceiptOccasion::Reprint);
+    return printBillReceipt(this, {receiptShopOf(settings_), billedit::billTextsOf(shown), percent},
+                            nullptr, ReceiptOccasion::Reprint);
 }

@@ -29,8 +29,9 @@ public:
 
     // Puts a bill number into txtBillNo, which loads that bill.
     void setBillNo(const QString& billNo);
-    // Prints the receipt from the fields as they stand, stored or not.
-    void ReprintBill();
+    // Prints the receipt from the fields as they stand, stored or not; refused, with a message,
+    // for an account that may not reprint. False when nothing was printed.
+    bool ReprintBill();
 
 signals:
     // The edited bill was stored; the window closes next.
@@ -45,6 +46,7 @@ private slots:
 private:
     billedit::Texts texts() const;
     void showTexts(const billedit::Texts& texts);
+    void showRights();
 
     std::unique_ptr<Ui::frmEditBill> ui;
     Database& db_;

@@ -7,10 +7,12 @@
 #include "records/frmBillHistory.h"
 #include "records/frmEditBill.h"
 #include "shell/MessageBoxes.h"
+#include "shell/RightControls.h"
 #include "shell/WindowKeys.h"
 #include "store/BillChanges.h"
 #include "store/Clock.h"
 #include "store/StoreError.h"
+#include "store/UserRights.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -84,6 +86,8 @@ frmLog::frmLog(Database& db, const Session& session, const ShopSettings& setting
 
     LogListingSql = listingOf();
     LoadDG();
+    readRights();
+    setEditDelete(false);
 }
 
 frmLog::~frmLog() = default;
@@ -152,9 +156,24 @@ void frmLog::lisData_Pick() {
         enableForPickedRow(*billNo);
 }
 
+void frmLog::readRights() {
+    bool mayEdit = true;
+    bool mayReprint = true;
+    try {
+        mayEdit = userrights::allowed(db_, session_, UserRight::EditBills);
+        mayReprint = userrights::allowed(db_, session_, UserRight::Reprint);
+        mayDelete_ = userrights::allowed(db_, session_, UserRight::DeleteBills);
+    } catch (const StoreError&) {
+        // The store still refuses what the account may not do.
+    }
+    mayOpenBill_ = mayEdit || mayReprint;
+    allowControl(ui->cmdEdit, mayOpenBill_, userrights::refusalText(UserRight::EditBills));
+    allowControl(ui->cmdDelete, mayDelete_, userrights::refusalText(UserRight::DeleteBills));
+}
+
 void frmLog::setEditDelete(bool enabled) {
-    ui->cmdEdit->setEnabled(enabled);
-    ui->cmdDelete->setEnabled(enabled);
+    ui->cmdEdit->setEnabled(enabled && mayOpenBill_);
+    ui->cmdDelete->setEnabled(enabled && mayDelete_);
     if (!enabled) {
         ui->cmdHistory->setEnabled(false);
         ui->cmdRestore->setEnabled(false);
@@ -171,6 +190,7 @@ void frmLog::enableForPickedRow(qint64 billNo) {
             return;
         }
     }
+    readRights();
     setEditDelete(!deleted);
     ui->cmdHistory->setEnabled(session_.isAdministrator);
     ui->cmdRestore->setEnabled(session_.isAdministrator && deleted);
@@ -250,7 +270,14 @@ void frmLog::cmdDelete_Click() {
                            Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     try {
-        billchanges::remove(db_, *billNo, session_, Clock::current().now());
+        if (billchanges::remove(db_, *billNo, session_, Clock::current().now()) ==
+            billchanges::Outcome::NotAllowed) {
+            MessageBoxes::show(this, Icon::Exclamation,
+                               userrights::refusalText(UserRight::DeleteBills));
+            readRights();
+            setEditDelete(false);
+            return;
+        }
     } catch (const StoreError& error) {
         MessageBoxes::showFailure(
             this, QStringLiteral("The bill could not be deleted; nothing was changed."), error);
@@ -300,6 +327,8 @@ void frmLog::cmdCancel_Click() {
 
 void frmLog::setSession(const Session& session) {
     session_ = session;
+    readRights();
+    setEditDelete(false);
     if (edit_)
         edit_->setSession(session);
 }

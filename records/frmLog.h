@@ -78,6 +78,8 @@ private:
     void keepMinimumSize();
     void setColumnWidths();
     void showFirstBill();
+    // Reads what the account may do with a bill, as it stands in the store now.
+    void readRights();
 
     std::unique_ptr<Ui::frmLog> ui;
     Database& db_;
@@ -88,4 +90,7 @@ private:
     // What the list shows: the full list or one search with its value (never SQL text).
     BillListing LogListingSql;
     bool reportingFailure_ = false;
+    // The edit window is where bills are edited and reprinted.
+    bool mayOpenBill_ = true;
+    bool mayDelete_ = true;
 };

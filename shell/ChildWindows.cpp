@@ -12,13 +12,31 @@
 #include "records/frmStatus.h"
 #include "reports/frmReports.h"
 #include "shell/Installation.h"
+#include "shell/MessageBoxes.h"
 #include "shell/frmQuillmere.h"
 #include "store/AppConfig.h"
 #include "store/Clock.h"
 #include "store/Database.h"
+#include "store/StoreError.h"
+#include "store/UserRights.h"
 #include "usage/frmAddCustomer.h"
 
 #include <QApplication>
+
+namespace {
+// Refused in the store too; asked here so that a refused window never opens.
+bool accountMay(Database& db, frmQuillmere& desk, UserRight right) {
+    try {
+        if (userrights::allowed(db, desk.session(), right))
+            return true;
+        MessageBoxes::show(&desk, MessageBoxes::Icon::Exclamation, userrights::refusalText(right));
+    } catch (const StoreError& error) {
+        MessageBoxes::showFailure(&desk, QStringLiteral("The account's rights could not be read."),
+                                  error);
+    }
+    return false;
+}
+} // namespace
 
 namespace ChildWindows {
 
@@ -50,10 +68,14 @@ QWidget* computers(Database& db, frmQuillmere& desk) {
 }
 
 QWidget* report(Database& db, frmQuillmere& desk) {
+    if (!accountMay(db, desk, UserRight::SeeReports))
+        return nullptr;
     return new frmStatus(db, desk.shopSettings());
 }
 
 QWidget* reports(Database& db, frmQuillmere& desk) {
+    if (!accountMay(db, desk, UserRight::SeeReports))
+        return nullptr;
     return new frmReports(db, desk.shopSettings(), today());
 }
 
@@ -65,7 +87,10 @@ QWidget* users(Database& db, frmQuillmere& desk) {
 }
 
 QWidget* settings(Database& db, frmQuillmere& desk) {
-    auto* window = new frmSettings(db, installation::resourceFolder(desk.programDir()));
+    if (!accountMay(db, desk, UserRight::ChangeSettings))
+        return nullptr;
+    auto* window =
+        new frmSettings(db, desk.session(), installation::resourceFolder(desk.programDir()));
     if (!window->isReady()) {
         delete window;
         return nullptr;

@@ -7,8 +7,7 @@
 #include <limits>
 
 std::vector<double> drawerDenominations(const ShopSettings& settings) {
-    (void)settings;
-    return {};
+    return {settings.denominations.begin(), settings.denominations.end()};
 }
 
 DrawerCounting::DrawerCounting(std::vector<double> denominations, double expected)

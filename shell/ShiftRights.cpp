@@ -1,18 +1,16 @@
 #include "shell/ShiftRights.h"
 
 #include "store/Session.h"
+#include "store/UserRights.h"
 
-// Until rights per account are stored, the administrator alone holds these two.
 namespace shiftrights {
 
 bool maySeeReports(Database& db, const Session& session) {
-    (void)db;
-    return session.isAdministrator;
+    return userrights::allowed(db, session, UserRight::SeeReports);
 }
 
 bool mayCloseOtherShifts(Database& db, const Session& session) {
-    (void)db;
-    return session.isAdministrator;
+    return userrights::allowed(db, session, UserRight::CloseOtherShifts);
 }
 
 } // namespace shiftrights

@@ -10,6 +10,7 @@
 #include "shell/FittingLabel.h"
 #include "shell/Installation.h"
 #include "shell/MessageBoxes.h"
+#include "shell/RightControls.h"
 #include "shell/ShiftRights.h"
 #include "shell/UsageDelegate.h"
 #include "shell/UsageListModel.h"
@@ -25,6 +26,7 @@
 #include "store/StoreError.h"
 #include "store/UsageStore.h"
 #include "store/Usages.h"
+#include "store/UserRights.h"
 #include "usage/CancelUsage.h"
 #include "usage/StartUsage.h"
 
@@ -218,7 +220,7 @@ void frmQuillmere::showServerProblem(const QString& reason) {
 void frmQuillmere::lisNetUsers_Click() {
     const bool chosen = ui->lisNetUsers->selectionModel()->hasSelection();
     ui->cmdCheckout->setEnabled(chosen);
-    ui->cmdCancel->setEnabled(chosen);
+    ui->cmdCancel->setEnabled(chosen && mayCancel_);
 }
 
 std::optional<qint64> frmQuillmere::selectedId() const {
@@ -290,6 +292,9 @@ void frmQuillmere::cmdCancel_Click() {
                        error);
         return;
     }
+    if (outcome == CancelOutcome::NotAllowed)
+        MessageBoxes::show(this, Icon::Exclamation,
+                           userrights::refusalText(UserRight::CancelUsage));
     if (outcome == CancelOutcome::NotFound)
         MessageBoxes::show(this, Icon::Exclamation,
                            QStringLiteral("This usage has already been checked out or cancelled "
@@ -376,6 +381,28 @@ void frmQuillmere::showLoggedIn(const Session& session) {
     showUserName();
     showShiftButtons();
     ui->lblSettings->show();
+    showRights();
+}
+
+// Read at every login: another cashier may log in at this desk, and the administrator may have
+// changed their rights meanwhile. The store checks again at every action.
+void frmQuillmere::showRights() {
+    const auto may = [this](UserRight right) {
+        try {
+            return userrights::allowed(db_, session_, right);
+        } catch (const StoreError&) {
+            return true; // the store still refuses what the account may not do
+        }
+    };
+    mayCancel_ = may(UserRight::CancelUsage);
+    allowControl(ui->cmdCancel, mayCancel_, userrights::refusalText(UserRight::CancelUsage));
+    lisNetUsers_Click();
+    const bool mayReport = may(UserRight::SeeReports);
+    for (QWidget* report :
+         {static_cast<QWidget*>(ui->cmdViewReport), static_cast<QWidget*>(ui->cmdReports)})
+        allowControl(report, mayReport, userrights::refusalText(UserRight::SeeReports));
+    allowControl(ui->lblSettings, may(UserRight::ChangeSettings),
+                 userrights::refusalText(UserRight::ChangeSettings));
 }
 
 // Without a shift (nobody logged in, or a session made without one) there is nothing to report
@@ -386,9 +413,8 @@ void frmQuillmere::showShiftButtons() {
     ui->cmdCloseShift->setEnabled(inShift);
     ui->cmdXReport->setEnabled(inShift && maySee);
     ui->cmdShifts->setEnabled(maySee);
-    const QString notAllowed = session_.userName.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral("You may not see the shift reports.");
+    const QString notAllowed =
+        session_.userName.isEmpty() ? QString() : userrights::refusalText(UserRight::SeeReports);
     ui->cmdXReport->setToolTip(maySee || !inShift
                                    ? QStringLiteral("The open shift so far; nothing is stored")
                                    : notAllowed);

@@ -118,6 +118,8 @@ private:
     void showTotals(const Totals& totals);
     // The charges so far of all running usages, as the list last worked them out.
     void showRunningTotals();
+    // Disables what the logged-in account may not use, saying why.
+    void showRights();
 
     std::unique_ptr<Ui::frmQuillmere> ui;
     Database& db_;
@@ -128,4 +130,5 @@ private:
     UsageListModel* usageModel_;
     QPointer<QWidget> log_;
     QPointer<QWidget> reports_;
+    bool mayCancel_ = true;
 };

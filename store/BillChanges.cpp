@@ -5,6 +5,7 @@
 #include "store/Shifts.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
+#include "store/UserRights.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ bool move(Database& db, qint64 billNo, const char* from, const char* to) {
 namespace billchanges {
 
 Outcome edit(Database& db, const BillRecord& edited, const Session& session, const QDateTime& at) {
+    if (!userrights::allowed(db, session, UserRight::EditBills))
+        return Outcome::NotAllowed;
     Transaction transaction(db);
     const auto stored = bills::find(db, edited.BillNo);
     if (!stored)
@@ -105,6 +108,8 @@ Outcome edit(Database& db, const BillRecord& edited, const Session& session, con
 }
 
 Outcome remove(Database& db, qint64 billNo, const Session& session, const QDateTime& at) {
+    if (!userrights::allowed(db, session, UserRight::DeleteBills))
+        return Outcome::NotAllowed;
     Transaction transaction(db);
     shifts::recordDelete(db, session, billNo, at);
     if (!move(db, billNo, "tblBills", "tblBillsDeleted"))

@@ -16,6 +16,7 @@ namespace billchanges {
 
 enum class Outcome { Done, Unchanged, NotFound, NotAllowed };
 
+// Edit and remove are refused (NotAllowed, nothing changed) for an account without the right.
 // Stores every field but BillNo of that bill; one audit row per field whose text changed (amounts
 // compared in their shortest form, as the windows show them). A field whose text is unchanged
 // keeps its stored value. Nothing changed: nothing stored, Unchanged.

@@ -6,10 +6,10 @@ namespace settings {
 
 std::optional<SettingsRecord> load(Database& db) {
     Statement query(
-        db,
-        "SELECT Shopname, TP, Address1, Address2, CurrencyUnit, RoundPrice,"
-        " Discount, Firsttime, BillFooter1, BillFooter2, PrintShopName,"
-        " PrintAddress, PrintTP, MarkAfterMinutes, ReceiptPaper FROM tblSettings WHERE ID = '1'");
+        db, "SELECT Shopname, TP, Address1, Address2, CurrencyUnit, RoundPrice,"
+            " Discount, Firsttime, BillFooter1, BillFooter2, PrintShopName,"
+            " PrintAddress, PrintTP, MarkAfterMinutes, ReceiptPaper, DiscountLimit, Denominations"
+            " FROM tblSettings WHERE ID = '1'");
     if (!query.next())
         return std::nullopt;
     SettingsRecord record;
@@ -28,6 +28,8 @@ std::optional<SettingsRecord> load(Database& db) {
     record.PrintTP = static_cast<int>(query.integer(12));
     record.MarkAfterMinutes = query.integer(13);
     record.ReceiptPaper = query.integer(14);
+    record.DiscountLimit = query.integer(15);
+    record.Denominations = query.text(16);
     return record;
 }
 
@@ -35,7 +37,8 @@ bool save(Database& db, const SettingsRecord& record) {
     Statement update(db, "UPDATE tblSettings SET Shopname = ?, TP = ?, Address1 = ?, Address2 = ?,"
                          " CurrencyUnit = ?, RoundPrice = ?, Discount = ?, Firsttime = ?,"
                          " BillFooter1 = ?, BillFooter2 = ?, PrintShopName = ?, PrintAddress = ?,"
-                         " PrintTP = ?, MarkAfterMinutes = ?, ReceiptPaper = ? WHERE ID = '1'");
+                         " PrintTP = ?, MarkAfterMinutes = ?, ReceiptPaper = ?, DiscountLimit = ?,"
+                         " Denominations = ? WHERE ID = '1'");
     update.bind(1, record.Shopname)
         .bind(2, record.TP)
         .bind(3, record.Address1)
@@ -50,7 +53,9 @@ bool save(Database& db, const SettingsRecord& record) {
         .bind(12, qint64(record.PrintAddress))
         .bind(13, qint64(record.PrintTP))
         .bind(14, record.MarkAfterMinutes)
-        .bind(15, record.ReceiptPaper);
+        .bind(15, record.ReceiptPaper)
+        .bind(16, record.DiscountLimit)
+        .bind(17, record.Denominations);
     update.run();
     return update.changes() > 0;
 }

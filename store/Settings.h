@@ -24,6 +24,11 @@ struct SettingsRecord {
     qint64 MarkAfterMinutes = 0;
     // The receipt's paper as receiptpaper::stored writes it; 0, the printer's page, by default.
     qint64 ReceiptPaper = 0;
+    // The largest bill discount a cashier may give, in whole per cent of the bill's total; 100
+    // limits nothing.
+    qint64 DiscountLimit = 100;
+    // The shop's notes and coins as amounts separated by spaces; empty: none.
+    QString Denominations;
 };
 
 namespace settings {

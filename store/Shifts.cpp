@@ -7,6 +7,7 @@
 #include "store/Statement.h"
 #include "store/StoreError.h"
 #include "store/Transaction.h"
+#include "store/UserRights.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -83,10 +84,10 @@ bool holdOpen(Database& db, qint64 shiftNo) {
     return hold.changes() > 0;
 }
 
-// Until rights per account are in the store: the administrator closes any shift, a cashier
-// only their own.
-bool mayClose(const Session& by, const ShiftRecord& shift) {
-    return by.isAdministrator || by.userName.compare(shift.Cashier, Qt::CaseInsensitive) == 0;
+// A cashier closes their own shift; another's needs the right to.
+bool mayClose(Database& db, const Session& by, const ShiftRecord& shift) {
+    return by.userName.compare(shift.Cashier, Qt::CaseInsensitive) == 0 ||
+           userrights::allowed(db, by, UserRight::CloseOtherShifts);
 }
 
 ShiftEntry entryFor(const Session& session, ShiftEntry::Kind kind, qint64 billNo,
@@ -156,7 +157,7 @@ shifts::CloseOutcome closeOnce(Database& db, qint64 shiftNo, const DrawerCount& 
     auto shift = shifts::find(db, shiftNo);
     if (!shift)
         return CloseOutcome::NotFound;
-    if (!mayClose(by, *shift))
+    if (!mayClose(db, by, *shift))
         return CloseOutcome::NotAllowed;
     if (!shift->isOpen())
         return CloseOutcome::AlreadyClosed;
@@ -406,6 +407,12 @@ void recordCancelledUsage(Database& db, const Session& session, const QString& c
     ShiftEntry entry = entryFor(session, ShiftEntry::Kind::CancelledUsage, 0, at);
     entry.Detail = customerAndComputer(customer, computer);
     record(db, entry);
+}
+
+void renameCashier(Database& db, const QString& oldName, const QString& newName) {
+    Statement update(db, "UPDATE tblShifts SET Cashier = ? WHERE Cashier = ? AND ClosedAt IS NULL");
+    update.bind(1, newName).bind(2, oldName);
+    update.run();
 }
 
 } // namespace shifts

@@ -127,6 +127,9 @@ enum class CloseOutcome { Closed, AlreadyClosed, NotFound, NoteNeeded, NotAllowe
 CloseOutcome close(Database& db, qint64 shiftNo, const DrawerCount& count, const QString& note,
                    const Session& by, const QDateTime& at, ShiftRecord* closed = nullptr);
 
+// A renamed cashier keeps their open shift; closed shifts keep the name they were closed under.
+void renameCashier(Database& db, const QString& oldName, const QString& newName);
+
 // Closed shifts by Z number, newest first: up to `limit` below `beforeZNo` (0: from the newest).
 std::vector<ShiftRecord> closedPage(Database& db, qint64 beforeZNo, int limit);
 

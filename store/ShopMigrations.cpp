@@ -129,6 +129,26 @@ void receiptPaper(Database& db) {
                    : "ALTER TABLE tblSettings ADD COLUMN ReceiptPaper INTEGER DEFAULT 0 NOT NULL");
 }
 
+// Version 9, on the file and on a server alike: the administrator's choices of what each cashier
+// may do (no row: what cashiers could always do), the largest bill discount a cashier may give
+// in whole per cent (100, every shop's until then, limits nothing), and the shop's notes and coins
+// for counting the drawer (none: the drawer is counted as one total).
+void userRights(Database& db) {
+    const bool server = db.engine() == Database::Engine::Server;
+    db.execute(server ? "CREATE TABLE tblUserRights (UserName citext COLLATE \"C\" NOT NULL,"
+                        " RightName text NOT NULL, Allowed bigint NOT NULL,"
+                        " PRIMARY KEY (UserName, RightName))"
+                      : "CREATE TABLE tblUserRights (UserName TEXT COLLATE NOCASE NOT NULL,"
+                        " RightName TEXT NOT NULL, Allowed INTEGER NOT NULL,"
+                        " PRIMARY KEY (UserName, RightName))");
+    db.execute(
+        server ? "ALTER TABLE tblSettings ADD COLUMN DiscountLimit bigint DEFAULT 100 NOT NULL"
+               : "ALTER TABLE tblSettings ADD COLUMN DiscountLimit INTEGER DEFAULT 100 NOT NULL");
+    db.execute(server
+                   ? "ALTER TABLE tblSettings ADD COLUMN Denominations text DEFAULT '' NOT NULL"
+                   : "ALTER TABLE tblSettings ADD COLUMN Denominations TEXT DEFAULT '' NOT NULL");
+}
+
 // Version 10, on the file and on a server alike: cashiers' shifts, each closed once with its
 // counted drawer under a Z number without gaps, and the entries of what each shift did, which are
 // only ever added to. A bill keeps the shift that sold it (none for older bills), deleted or not.
@@ -188,7 +208,8 @@ const std::vector<Step>& shopSteps() {
     static const std::vector<Step> steps = {
         {1, packageAmountsAsText}, {2, billTallies},  {3, billAuditTrail},
         {4, loginAttempts},        {5, billDays},     {6, usageMarking},
-        {7, rangeIndexes},         {8, receiptPaper}, {10, shiftTables},
+        {7, rangeIndexes},         {8, receiptPaper}, {9, userRights},
+        {10, shiftTables},
     };
     return steps;
 }

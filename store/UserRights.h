@@ -25,6 +25,8 @@ namespace userrights {
 
 // Every right, in the order the Manage Users window lists them.
 const std::map<UserRight, QString>& captions();
+// The right's name as stored and in object names ("DeleteBills").
+QString name(UserRight right);
 // What an ordinary cashier has while the administrator has set nothing for that right.
 bool cashierDefault(UserRight right);
 
@@ -35,12 +37,20 @@ bool allowed(Database& db, const Session& session, UserRight right);
 
 // The administrator's choice for an ordinary cashier; NotFound for an unknown name or the
 // administrator (whose rights cannot be taken).
-enum class SetResult { Done, NotFound };
+enum class SetResult { Done, NotFound, NotAllowed };
 SetResult set(Database& db, const QString& userName, UserRight right, bool allowed);
+// The same for the account acting: NotAllowed, with nothing stored, unless it is the
+// administrator's.
+SetResult set(Database& db, const Session& acting, const QString& userName, UserRight right,
+              bool allowed);
 // Every right of that account as it stands (stored choice or default).
 std::map<UserRight, bool> of(Database& db, const QString& userName);
 
 // "You may not delete bills. The administrator can allow it under Manage Users."
 QString refusalText(UserRight right);
+
+// Keep an account's stored choices with it; each runs inside the caller's transaction.
+void renameAccount(Database& db, const QString& oldName, const QString& newName);
+void dropAccount(Database& db, const QString& userName);
 
 } // namespace userrights

@@ -1,7 +1,9 @@
 #include "store/Users.h"
 
+#include "store/Shifts.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
+#include "store/UserRights.h"
 
 namespace users {
 
@@ -73,6 +75,10 @@ WriteResult rename(Database& db, const QString& oldName, const QString& newName)
     update.bind(1, newName).bind(2, oldName);
     update.run();
     const WriteResult result = changed(update);
+    if (result == WriteResult::Done) {
+        userrights::renameAccount(db, oldName, newName);
+        shifts::renameCashier(db, oldName, newName);
+    }
     transaction.commit();
     return result;
 }
@@ -93,10 +99,16 @@ WriteResult setEmail(Database& db, const QString& userName, const QString& email
 }
 
 WriteResult removeCashier(Database& db, const QString& userName) {
+    Transaction transaction(db);
     Statement remove(db, "DELETE FROM tblUsers WHERE UserName = ? AND SuperAdmin = '0'");
     remove.bind(1, userName);
     remove.run();
-    return changed(remove);
+    const WriteResult result = changed(remove);
+    // A later account of the same name starts with the defaults.
+    if (result == WriteResult::Done)
+        userrights::dropAccount(db, userName);
+    transaction.commit();
+    return result;
 }
 
 WriteResult setOneTimePassword(Database& db, const QString& userName,

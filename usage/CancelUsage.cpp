@@ -7,6 +7,7 @@
 #include "store/Shifts.h"
 #include "store/Transaction.h"
 #include "store/Usages.h"
+#include "store/UserRights.h"
 
 namespace {
 CancelOutcome cancelOnce(Database& db, const Session& session, qint64 id) {
@@ -26,5 +27,7 @@ CancelOutcome cancelOnce(Database& db, const Session& session, qint64 id) {
 } // namespace
 
 CancelOutcome cancelUsage(Database& db, const Session& session, qint64 id) {
+    if (!userrights::allowed(db, session, UserRight::CancelUsage))
+        return CancelOutcome::NotAllowed;
     return retryingConflicts([&] { return cancelOnce(db, session, id); });
 }

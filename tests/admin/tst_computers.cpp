@@ -424,17 +424,19 @@ private slots:
         store({"PC1=0", "PC2=1"});
         startUsage(db(), 5, QStringLiteral("pc1"), QStringLiteral("Night"));
         using namespace computercatalog;
+        const Session administrator{QStringLiteral("admin"), true};
+        const Session cashier{QStringLiteral("kim"), false};
         QCOMPARE(update(db(), QStringLiteral("PC1"), QStringLiteral("PC7"), QStringLiteral("Busy")),
                  ComputerChange::InUse);
-        QCOMPARE(remove(db(), QStringLiteral("PC1"), true), ComputerChange::InUse);
-        QCOMPARE(remove(db(), QStringLiteral("PC2"), false), ComputerChange::NotAllowed);
+        QCOMPARE(remove(db(), QStringLiteral("PC1"), administrator), ComputerChange::InUse);
+        QCOMPARE(remove(db(), QStringLiteral("PC2"), cashier), ComputerChange::NotAllowed);
         QCOMPARE(add(db(), QStringLiteral("PC3"), QString(), false), ComputerChange::NotAllowed);
         QCOMPARE(update(db(), QStringLiteral("PC9"), QStringLiteral("PC2"), QString()),
                  ComputerChange::NotFound);
         QCOMPARE(stored(db()), QStringList({"PC1=0", "PC2=1"}));
-        QVERIFY(!mayAdd(db(), false));
-        QVERIFY(mayAdd(db(), true));
-        QCOMPARE(remove(db(), QStringLiteral("pc2"), true), ComputerChange::Done);
+        QVERIFY(!mayAdd(db(), cashier));
+        QVERIFY(mayAdd(db(), administrator));
+        QCOMPARE(remove(db(), QStringLiteral("pc2"), administrator), ComputerChange::Done);
         QCOMPARE(stored(db()), QStringList({"PC1=0"}));
     }
 

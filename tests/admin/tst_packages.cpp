@@ -652,16 +652,18 @@ private slots:
         storeDayAndNight();
         startUsage(db(), 3, QStringLiteral("PC1"), QStringLiteral("night"));
         using namespace packagecatalog;
+        const Session administrator{QStringLiteral("admin"), true};
+        const Session cashier{QStringLiteral("kim"), false};
         const PackageInput input = {QStringLiteral("Other"), QStringLiteral("1"), QString(),
                                     QString()};
         QCOMPARE(update(db(), QStringLiteral("Night"), input), PackageChange::InUse);
-        QCOMPARE(remove(db(), QStringLiteral("Night"), true), PackageChange::InUse);
-        QCOMPARE(remove(db(), QStringLiteral("Day"), false), PackageChange::NotAllowed);
-        QCOMPARE(add(db(), 3, input, false), PackageChange::NotAllowed);
+        QCOMPARE(remove(db(), QStringLiteral("Night"), administrator), PackageChange::InUse);
+        QCOMPARE(remove(db(), QStringLiteral("Day"), cashier), PackageChange::NotAllowed);
+        QCOMPARE(add(db(), 3, input, cashier), PackageChange::NotAllowed);
         QCOMPARE(update(db(), QStringLiteral("Gone"), input), PackageChange::NotFound);
         QCOMPARE(stored(db()), QStringList({day, night}));
         QCOMPARE(packageCounter(db()), 2);
-        QCOMPARE(add(db(), 3, input, true), PackageChange::Done);
+        QCOMPARE(add(db(), 3, input, administrator), PackageChange::Done);
         QCOMPARE(packageCounter(db()), 3);
         QCOMPARE(stored(db()).last(), QStringLiteral("3|Other|1|0|(None)"));
     }

@@ -62,7 +62,7 @@ const QString kOn = QStringLiteral("on");
 const QString kOff = QStringLiteral("off");
 
 frmLog* openLog(Database& db) {
-    auto* log = new frmLog(db, Session{QStringLiteral("maria"), false}, ShopSettings{});
+    auto* log = new frmLog(db, cashierSession(db), ShopSettings{});
     log->show();
     log->activateWindow();
     // Focus checks need the active window; a window that never activates fails them.

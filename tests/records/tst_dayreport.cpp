@@ -147,6 +147,7 @@ private slots:
 
     void theDeskOpensTheReportThroughItsSeam() {
         frmQuillmere desk(db(), ShopSettings{});
+        desk.showLoggedIn(Session{QStringLiteral("admin"), true});
         QWidget* window = ChildWindows::report(db(), desk);
         QVERIFY(qobject_cast<frmStatus*>(window));
         QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));

@@ -9,6 +9,7 @@
 #include "store/BillChanges.h"
 #include "store/Bills.h"
 #include "store/DayTotals.h"
+#include "store/Users.h"
 #include "tests/support/RecordsFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
@@ -103,6 +104,7 @@ class DeletedBillsTest : public WindowTest {
     Q_OBJECT
 private slots:
     void init() {
+        QCOMPARE(cashierSession(db()), kCashier);
         addSearchBills(db());
         for (int i = 0; i < 6; ++i)
             daytotals::addBill(db(),
@@ -229,6 +231,8 @@ private slots:
         desk.showLoggedIn(kCashier);
         QWidget* log = ChildWindows::transactionLog(db(), desk);
         log->show();
+        QCOMPARE(users::rename(db(), kCashier.userName, QStringLiteral("mary")),
+                 users::WriteResult::Done);
         desk.renameCashier(QStringLiteral("mary"));
         ScriptedMessageBoxes boxes;
         deleteBill(log, boxes, "2");

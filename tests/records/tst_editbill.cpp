@@ -76,7 +76,7 @@ struct OpenEditor {
 // The log searched for O'Neil (only bill 57), the row picked and Edit pressed.
 OpenEditor editFromLog(Database& db) {
     OpenEditor open;
-    open.log = new frmLog(db, Session{QStringLiteral("maria"), false}, ShopSettings{});
+    open.log = new frmLog(db, cashierSession(db), ShopSettings{});
     open.log->show();
     auto* customer = field(open.log, QStringLiteral("txtCustomer"));
     QTest::keyClicks(customer, QStringLiteral("O'Neil"));

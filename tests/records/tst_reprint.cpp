@@ -46,8 +46,7 @@ private slots:
         const QStringList stored = fieldsOf(*bills::find(db(), 57));
         ScriptedMessageBoxes boxes;
 
-        QPointer<frmEditBill> editor =
-            new frmEditBill(db(), Session{QStringLiteral("maria"), false}, settings);
+        QPointer<frmEditBill> editor = new frmEditBill(db(), cashierSession(db()), settings);
         editor->show();
         editor->setBillNo(QStringLiteral("57"));
         const QString marker = QStringLiteral("Cust%1").arg(QRandomGenerator::global()->generate(),

@@ -43,8 +43,7 @@ private slots:
         ScriptedMessageBoxes boxes;
         EndRecorder ends;
 
-        QPointer<frmEditBill> editor =
-            new frmEditBill(db(), Session{QStringLiteral("maria"), false}, ShopSettings{});
+        QPointer<frmEditBill> editor = new frmEditBill(db(), cashierSession(db()), ShopSettings{});
         editor->show();
         editor->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(editor));

@@ -99,10 +99,11 @@ private slots:
                         row += QStringLiteral("|null");
                 }
             }
-            // The shop's settings gain the desk's marking limit, off, and the receipt paper, the
-            // printer's page as before.
+            // The shop's settings gain the desk's marking limit, off, the receipt paper, the
+            // printer's page as before, a discount limit that limits nothing and no notes and
+            // coins.
             for (QString& row : untouched["tblSettings"])
-                row += QStringLiteral("|integer:0|integer:0");
+                row += QStringLiteral("|integer:0|integer:0|integer:100|text:");
             QCOMPARE(after.value("tblBills").first().section(QLatin1Char('|'), -2, -2),
                      QStringLiteral("text:2024-03-14"));
             QCOMPARE(after, untouched);

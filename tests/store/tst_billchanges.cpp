@@ -85,7 +85,10 @@ QStringList stateOf(Database& db, qint64 billNo) {
 class BillChangesTest : public ShopTest {
     Q_OBJECT
 private slots:
-    void init() { addBillsOfToday(db()); }
+    void init() {
+        addBillsOfToday(db());
+        QCOMPARE(cashierSession(db()), kCashier);
+    }
 
     void anEditRecordsEachChangedFieldOnce_data() {
         QTest::addColumn<BillRecord>("edited");

@@ -12,6 +12,8 @@
 #include "store/Statement.h"
 #include "store/StoreError.h"
 #include "store/Usages.h"
+#include "store/UserRights.h"
+#include "store/Users.h"
 #include "tests/support/ShopTest.h"
 #include "usage/CancelUsage.h"
 
@@ -219,6 +221,24 @@ private slots:
         QCOMPARE(shift.ShiftNo, 3);
     }
 
+    // A cashier renamed mid-shift still finds their shift at the next login; a closed shift keeps
+    // the name it was closed under.
+    void renamedCashierKeepsTheOpenShift() {
+        Database& db = this->db();
+        QCOMPARE(users::addCashier(db, QStringLiteral("maria"), QStringLiteral("hash")),
+                 users::WriteResult::Done);
+        const Session first = openShift(db, QStringLiteral("maria"), false, 10);
+        QCOMPARE(shifts::close(db, first.shiftNo, DrawerCount{{}, 10}, {}, first, kNoon),
+                 shifts::CloseOutcome::Closed);
+        const Session second =
+            openShift(db, QStringLiteral("maria"), false, 10, QStringLiteral("Back"));
+        QCOMPARE(users::rename(db, QStringLiteral("MARIA"), QStringLiteral("marie")),
+                 users::WriteResult::Done);
+        QCOMPARE(shifts::openAt(db, QStringLiteral("Back"))->Cashier, QStringLiteral("marie"));
+        QCOMPARE(shifts::find(db, first.shiftNo)->Cashier, QStringLiteral("maria"));
+        QVERIFY(second.shiftNo != first.shiftNo);
+    }
+
     // Z numbers follow the order of the closes, not of the shifts, and page newest first.
     void zNumbersInOrderOfClosing() {
         Database& db = this->db();
@@ -260,6 +280,8 @@ private slots:
             << "maria" << false << 25.0 << "gave change twice" << shifts::CloseOutcome::Closed;
         QTest::newRow("another cashier")
             << "john" << false << 30.0 << "" << shifts::CloseOutcome::NotAllowed;
+        QTest::newRow("another cashier allowed to close others")
+            << "ann" << false << 30.0 << "" << shifts::CloseOutcome::Closed;
         QTest::newRow("the administrator")
             << "admin" << true << 30.0 << "" << shifts::CloseOutcome::Closed;
     }
@@ -270,6 +292,12 @@ private slots:
         QFETCH(QString, note);
         QFETCH(shifts::CloseOutcome, outcome);
         Database& db = this->db();
+        QCOMPARE(users::addCashier(db, QStringLiteral("john"), QStringLiteral("hash")),
+                 users::WriteResult::Done);
+        QCOMPARE(users::addCashier(db, QStringLiteral("ann"), QStringLiteral("hash")),
+                 users::WriteResult::Done);
+        QCOMPARE(userrights::set(db, QStringLiteral("ann"), UserRight::CloseOtherShifts, true),
+                 userrights::SetResult::Done);
         const Session maria = openShift(db, QStringLiteral("maria"), false, 20);
         startUsage(db, 1, QStringLiteral("Ann"), QStringLiteral("PC1"));
         QCOMPARE(sell(db, maria, 1, {10, 0, 10, 0, 10, 0, 10, 10, 0}), 1);

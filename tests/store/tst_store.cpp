@@ -79,11 +79,11 @@ private slots:
                            "ORDER BY name;\n")
                 .arg(TempShop::key().replace(QLatin1Char('\''), QStringLiteral("''"))),
             &exitCode);
-        QCOMPARE(
-            withKey.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-            QStringList({"tblBillAudit", "tblBillTally", "tblBills", "tblBillsDeleted", "tblClac",
-                         "tblComputers", "tblLoginAttempts", "tblNow", "tblPackages", "tblSettings",
-                         "tblShiftEntries", "tblShifts", "tblStatus", "tblUsers"}));
+        QCOMPARE(withKey.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList({"tblBillAudit", "tblBillTally", "tblBills", "tblBillsDeleted",
+                              "tblClac", "tblComputers", "tblLoginAttempts", "tblNow",
+                              "tblPackages", "tblSettings", "tblShiftEntries", "tblShifts",
+                              "tblStatus", "tblUserRights", "tblUsers"}));
         const QString withoutKey = runSqlcipher(
             shop.databasePath(), QStringLiteral("SELECT name FROM sqlite_master;\n"), &exitCode);
         QVERIFY2(withoutKey.contains(QStringLiteral("not a database")), qPrintable(withoutKey));

@@ -7,6 +7,7 @@
 #include "store/Settings.h"
 #include "store/Statement.h"
 #include "store/Usages.h"
+#include "store/Users.h"
 
 CheckoutShop::CheckoutShop() : db_(shop_.open()) {
     settings = *shopsettings::from(*settings::load(*db_));
@@ -18,6 +19,8 @@ CheckoutShop::~CheckoutShop() = default;
 void CheckoutShop::setCashier(const QString& user, const QString& unit, int roundPlaces,
                               int discount) {
     session = {user, false};
+    if (!users::find(*db_, user))
+        users::insert(*db_, {user, QStringLiteral("x"), QString(), QStringLiteral("0")});
     settings.shopName = QStringLiteral("Corner Cafe");
     settings.currencyUnit = unit;
     settings.roundPlaces = roundPlaces;

@@ -4,6 +4,7 @@
 #include "billing/TimeText.h"
 #include "store/BillBatch.h"
 #include "store/DayTotals.h"
+#include "store/Users.h"
 
 #include <QAbstractItemModel>
 
@@ -31,6 +32,13 @@ BillRecord sampleBill(qint64 billNo, const QDate& billDate) {
     r.Balance = 23.05;
     r.Reference = QStringLiteral("(None)");
     return r;
+}
+
+Session cashierSession(Database& db) {
+    const QString name = QStringLiteral("maria");
+    if (!users::find(db, name))
+        users::insert(db, {name, QStringLiteral("x"), QString(), QStringLiteral("0")});
+    return {name, false};
 }
 
 void addSampleBills(Database& db, qint64 count) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Bills.h"
+#include "store/Session.h"
 
 #include <QDate>
 #include <QStringList>
@@ -11,6 +12,10 @@ class QAbstractItemModel;
 // A bill of bill number `billNo` with every field filled (the checkout example: 90 minutes at
 // 60 an hour, 10 % package discount, 5 % bill discount, 100 cash).
 BillRecord sampleBill(qint64 billNo, const QDate& billDate = QDate(2024, 3, 1));
+
+// The session of cashier "maria" as login leaves it, her account stored (once) with the rights
+// every cashier starts with.
+Session cashierSession(Database& db);
 
 // Stores bills 1..count made by sampleBill, in one transaction.
 void addSampleBills(Database& db, qint64 count);

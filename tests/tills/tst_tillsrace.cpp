@@ -178,9 +178,11 @@ private slots:
             for (int round = 1; round <= kRounds; ++round) {
                 const QString& computer = computers_[round - 1];
                 const qint64 usage = startUsage(*desk_, tillbooks::usageOn(computer)).id;
-                const auto [saved, cancelled] =
-                    race([&] { return checkOut(*first_, usage, computer); },
-                         [&] { return cancelUsage(*second_, Session{}, usage); });
+                const auto [saved, cancelled] = race(
+                    [&] { return checkOut(*first_, usage, computer); },
+                    [&] {
+                        return cancelUsage(*second_, Session{QStringLiteral("admin"), true}, usage);
+                    });
                 if (saved == billsave::Result::Saved) {
                     QCOMPARE(cancelled, CancelOutcome::NotFound);
                     ++billed;

@@ -15,6 +15,7 @@
 #include "store/Shifts.h"
 #include "store/ShopTransfer.h"
 #include "store/Statement.h"
+#include "store/UserRights.h"
 #include "store/Users.h"
 #include "tests/support/OldShop.h"
 #include "tests/support/PgCluster.h"
@@ -123,6 +124,8 @@ void fillShop(Database& db) {
         shifts::OpenOutcome::Opened);
 
     loginattempts::record(db, QStringLiteral("anne"), {2, QDateTime()});
+    QCOMPARE(userrights::set(db, QStringLiteral("Bob"), UserRight::DeleteBills, false),
+             userrights::SetResult::Done);
     loginattempts::record(db, QStringLiteral("Mallory"),
                           {5, QDateTime(QDate(2026, 3, 14), QTime(15, 0), Qt::UTC)});
     const QStringList running[] = {{QStringLiteral("CASH"), QStringLiteral("PC03")},

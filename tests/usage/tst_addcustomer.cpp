@@ -2,6 +2,7 @@
 #include "shell/frmQuillmere.h"
 #include "store/Computers.h"
 #include "store/Database.h"
+#include "store/Users.h"
 #include "tests/support/DeskFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
@@ -116,6 +117,7 @@ private slots:
         fx::addComputer(db(), QStringLiteral("PC-01"));
         fx::addComputer(db(), QStringLiteral("PC-02"), QStringLiteral("0"));
         fx::addComputer(db(), QStringLiteral("PC-03"));
+        users::insert(db(), {QStringLiteral("Kim"), QStringLiteral("x"), QString(), "0"});
         desk = new frmQuillmere(db(), ShopSettings{}, folder.path());
         desk->show();
         desk->showLoggedIn(Session{QStringLiteral("Kim"), false});
