@@ -389,7 +389,12 @@ private slots:
         std::unique_ptr<Database> owned;
         Database* shopDb = &db();
         if (testsRunOnServer()) {
-            // A shop as the version before made it on the server.
+            // A shop as the version before made it on the server, without the shifts above it.
+            for (const char* sql : {"DROP TABLE tblShiftEntries", "DROP TABLE tblShifts",
+                                    "DROP FUNCTION quillmere_refuse_change()",
+                                    "ALTER TABLE tblBills DROP COLUMN ShiftNo",
+                                    "ALTER TABLE tblBillsDeleted DROP COLUMN ShiftNo"})
+                db().execute(sql);
             db().execute("DROP TABLE tblUserRights");
             db().execute("ALTER TABLE tblSettings DROP COLUMN DiscountLimit");
             db().execute("ALTER TABLE tblSettings DROP COLUMN Denominations");

@@ -5,6 +5,8 @@
 #include "shell/frmShiftReport.h"
 #include "shell/frmShifts.h"
 #include "store/Shifts.h"
+#include "store/ShopSettings.h"
+#include "store/UserRights.h"
 #include "store/Users.h"
 #include "tests/support/AdminFixtures.h"
 #include "tests/support/ScriptedMessageBoxes.h"
@@ -298,6 +300,41 @@ private slots:
         QVERIFY(!openAtTill());
     }
 
+    // With the shop's notes and coins set, the drawer is counted one denomination to a field;
+    // Enter moves down the counts and, after the last, closes.
+    void countingByNotesAndCoins() {
+        ScriptedMessageBoxes boxes;
+        ShopSettings settings = rupees();
+        settings.denominations = {100, 50, 10};
+        desk->applySettings(settings);
+        typeAndLogin(QStringLiteral("Kim"), QStringLiteral("pass"));
+        QVERIFY(shiftwindows::answerOpenShift(QStringLiteral("100")));
+        const qint64 shiftNo = desk->session().shiftNo;
+        QTest::mouseClick(child<QPushButton>(desk, "cmdCloseShift"), Qt::LeftButton);
+        QPointer<frmCloseShift> window = visibleWindow<frmCloseShift>();
+        QVERIFY(window);
+        QVERIFY(!window->findChild<QLineEdit*>(QStringLiteral("txtCounted")));
+        QCOMPARE(window->focusWidget(), child<QLineEdit>(window, "txtCount0"));
+        QTest::keyClicks(window->focusWidget(), QStringLiteral("0"));
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        QCOMPARE(window->focusWidget(), child<QLineEdit>(window, "txtCount1"));
+        QTest::keyClicks(window->focusWidget(), QStringLiteral("1"));
+        // A denomination left empty counts as none of it.
+        QCOMPARE(text(window, "lblCounted"), QStringLiteral("Rs 50"));
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(window->focusWidget(), QStringLiteral("4"));
+        QCOMPARE(text(window, "lblCounted"), QStringLiteral("Rs 90"));
+        QCOMPARE(text(window, "lblDifference"), QStringLiteral("Rs 10 short"));
+        QTest::keyClicks(child<QLineEdit>(window, "txtNote"), QStringLiteral("paid the cleaner"));
+        boxes.answerNext(Answer::No);
+        QTest::keyClick(child<QLineEdit>(window, "txtCount2"), Qt::Key_Return);
+        const std::optional<ShiftRecord> closed = shifts::find(db(), shiftNo);
+        QVERIFY(closed && !closed->isOpen());
+        QCOMPARE(closed->Counted, 90.0);
+        QCOMPARE(closed->Difference, -10.0);
+        QCOMPARE(closed->CountDetail, QStringLiteral("100 x 0; 50 x 1; 10 x 4"));
+    }
+
     // Escape cancels the close: the cashier stays logged in with the shift open.
     void cancellingTheCloseKeepsTheCashier_data() {
         QTest::addColumn<QString>("from");
@@ -399,20 +436,27 @@ private slots:
         QVERIFY(shifts::closedPage(db(), 0, 10).empty());
     }
 
-    // Shift reports are for whoever may see reports: for now the administrator.
+    // Shift reports are for whoever may see reports: a cashier until the administrator says no.
     void shiftReportsNeedTheRight_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("pass");
+        QTest::addColumn<bool>("taken");
         QTest::addColumn<bool>("allowed");
         QTest::newRow("administrator") << "Admin"
-                                       << "Secret1" << true;
+                                       << "Secret1" << false << true;
         QTest::newRow("cashier") << "Kim"
-                                 << "pass" << false;
+                                 << "pass" << false << true;
+        QTest::newRow("cashier without reports") << "Kim"
+                                                 << "pass" << true << false;
     }
     void shiftReportsNeedTheRight() {
         QFETCH(QString, name);
         QFETCH(QString, pass);
+        QFETCH(bool, taken);
         QFETCH(bool, allowed);
+        if (taken)
+            QCOMPARE(userrights::set(db(), name, UserRight::SeeReports, false),
+                     userrights::SetResult::Done);
         ScriptedMessageBoxes boxes;
         typeAndLogin(name, pass);
         QVERIFY(shiftwindows::answerOpenShift());

@@ -85,6 +85,9 @@ void edit(Database& db, const Session& session, qint64 billNo, double other, dou
 
 Session openShift(Database& db, const QString& user, bool admin, double openingFloat,
                   const QString& till = kTill) {
+    // The store looks a cashier's rights up by name: the account must exist.
+    if (!admin)
+        users::addCashier(db, user, QStringLiteral("hash"));
     ShiftRecord shift;
     shifts::open(db, till, user, openingFloat, kMorning, shift);
     return Session{user, admin, till, shift.ShiftNo};
