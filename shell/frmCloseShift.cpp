@@ -77,6 +77,10 @@ frmCloseShift::frmCloseShift(Database& db, Session by, ShopSettings settings, Sh
     lblNoteNeeded->setText(QStringLiteral("The count differs from the expected cash: write a note "
                                           "saying why."));
     lblNoteNeeded->setWordWrap(true);
+    // The window keeps the line's room, so it does not crush the fields when the line shows.
+    QSizePolicy keepRoom = lblNoteNeeded->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    lblNoteNeeded->setSizePolicy(keepRoom);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdClose);
