@@ -97,7 +97,11 @@ UsageDelegate::Layout UsageDelegate::layout(const QStyleOptionViewItem& option,
         QRect(entry.leftColumn.right() + 1 + gap, top, rightWidth, kRows * entry.rowHeight);
 
     const QFontMetrics metrics(texts.font);
+    // A text that fits by its own measure stays whole: elidedText measures a little differently
+    // on some screens and would cut a text the column was sized for.
     const auto fit = [&metrics](const QString& text, int width) {
+        if (metrics.horizontalAdvance(text) <= width)
+            return text;
         return metrics.elidedText(text, Qt::ElideRight, width);
     };
     entry.customer = fit(texts.customer, leftWidth);
