@@ -115,9 +115,20 @@ QString customerAndComputer(const QString& customer, const QString& computer) {
     return customer + QStringLiteral(", ") + computer;
 }
 
+// Tills on a server take shift and Z numbers one at a time, for the rest of the transaction, so
+// that two closes at once never reach for the same number (the file has one writer anyway).
+void takeNumbersInTurn(Database& db) {
+    if (db.engine() != Database::Engine::Server)
+        return;
+    // Any fixed key of the shop's own: the server's advisory locks are per database.
+    Statement lock(db, "SELECT pg_advisory_xact_lock(1364544588)");
+    lock.next();
+}
+
 shifts::OpenOutcome openOnce(Database& db, const QString& till, const QString& cashier,
                              double openingFloat, const QDateTime& at, ShiftRecord& shift) {
     Transaction transaction(db);
+    takeNumbersInTurn(db);
     if (auto open = shifts::openAt(db, till)) {
         shift = *open;
         return shifts::OpenOutcome::TillHasOpenShift;
@@ -154,6 +165,7 @@ shifts::CloseOutcome closeOnce(Database& db, qint64 shiftNo, const DrawerCount& 
                                ShiftRecord* closed) {
     using shifts::CloseOutcome;
     Transaction transaction(db);
+    takeNumbersInTurn(db);
     auto shift = shifts::find(db, shiftNo);
     if (!shift)
         return CloseOutcome::NotFound;
