@@ -61,6 +61,9 @@ signals:
     void pcsChanged(); // a PC paired or unpaired
     void pairingCandidate(const hub::PairingCandidate& candidate);
     void helpRequested(const QString& computer, const QString& text);
+    // The PC came back locked and idle (its agent restarted) while the till still runs this usage
+    // on it; the cashier decides whether to unlock it again with startUsage.
+    void usageInterrupted(const QString& computer, qint64 usageId);
 };
 
 } // namespace hub
