@@ -31,7 +31,8 @@ public:
 
     // For tests: a dial not open within this is given up (10 s by default).
     void setDialTimeout(int ms) { dialTimeoutMs = ms; }
-    // The wait before the next dial, or -1 when none is planned.
+    // The wait before the next dial, or -1 when none is planned; already set when linkDown()
+    // is emitted.
     int nextDialInMs() const;
 
 signals:

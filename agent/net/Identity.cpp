@@ -1,6 +1,7 @@
 #include "agent/net/Identity.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,14 +42,20 @@ QString escapedSubjectValue(const QString& value) {
     return escaped;
 }
 
+int tenYearsInDays() {
+    const QDate today = QDate::currentDate();
+    return int(today.daysTo(today.addYears(10)));
+}
+
 std::optional<QString> makeWithOpenssl(const QString& folder, const QString& commonName) {
     QProcess openssl;
     openssl.setWorkingDirectory(folder);
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(QStringLiteral("openssl"),
                   {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                   "-nodes", "-days", "3650", "-subj", "/CN=" + escapedSubjectValue(commonName),
-                   "-keyout", kKeyFile, "-out", kCertificateFile});
+                   "-nodes", "-days", QString::number(tenYearsInDays()), "-utf8", "-subj",
+                   "/CN=" + escapedSubjectValue(commonName), "-keyout", kKeyFile, "-out",
+                   kCertificateFile});
     if (!openssl.waitForStarted())
         return QStringLiteral("Cannot run openssl: %1").arg(openssl.errorString());
     if (!openssl.waitForFinished(kOpensslTimeoutMs)) {
