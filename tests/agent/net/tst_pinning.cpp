@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTest>
+#include <QWebSocketServer>
 
 using namespace agent::net;
 
@@ -89,6 +90,20 @@ private slots:
             QCOMPARE(up.size(), 0);
             QCOMPARE(opened.size(), 0);
         }
+    }
+
+    // A hub without TLS is never a hub, not even while pairing.
+    void plainWebSocketHubRefused() {
+        QWebSocketServer plain("plain", QWebSocketServer::NonSecureMode);
+        QVERIFY(plain.listen(QHostAddress::LocalHost, 0));
+        HubDialer dialer(agent, QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(plain.serverPort())),
+                         QByteArray());
+        QSignalSpy up(&dialer, &HubDialer::linkUp);
+        QSignalSpy down(&dialer, &HubDialer::linkDown);
+        QSignalSpy reached(&plain, &QWebSocketServer::newConnection);
+        dialer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(reached.size() >= 1 && down.size() >= 1, 5000);
+        QCOMPARE(up.size(), 0);
     }
 
     // A raw TLS client that sends its upgrade request and a frame as soon as TLS is up: only an
