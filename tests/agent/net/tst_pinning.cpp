@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSslServer>
 #include <QSslSocket>
 #include <QTest>
 #include <QWebSocketServer>
@@ -113,6 +114,27 @@ private slots:
         QSignalSpy reached(&plain, &QWebSocketServer::newConnection);
         dialer.start();
         QTRY_VERIFY_WITH_TIMEOUT(reached.size() >= 1 && down.size() >= 1, 5000);
+        QCOMPARE(up.size(), 0);
+    }
+
+    // A hub offering TLS 1.2 at most is left before the handshake ends, even while pairing.
+    void hubBelowTls13Refused() {
+        QSslServer old;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setProtocol(QSsl::TlsV1_2);
+        tls.setLocalCertificate(hub.certificate);
+        tls.setPrivateKey(hub.key);
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        old.setSslConfiguration(tls);
+        QVERIFY(old.listen(QHostAddress::LocalHost, 0));
+        QSignalSpy failed(&old, &QSslServer::errorOccurred);
+
+        HubDialer dialer(agent, nettest::urlOf(old.serverPort()), QByteArray());
+        QSignalSpy up(&dialer, &HubDialer::linkUp);
+        QSignalSpy down(&dialer, &HubDialer::linkDown);
+        dialer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(failed.size() >= 1 && down.size() >= 1, 5000);
+        QVERIFY(!old.hasPendingConnections()); // it queues a socket once its handshake ends
         QCOMPARE(up.size(), 0);
     }
 
