@@ -93,6 +93,11 @@ QList<PcStatus> AgentHub::pcs() const {
     return all;
 }
 
+std::optional<PcStatus> AgentHub::status(const QString& computer) const {
+    const auto it = pcsByComputer.find(computer);
+    return it == pcsByComputer.end() ? std::nullopt : std::optional(it->second->status);
+}
+
 AgentHub::Pc& AgentHub::addPc(const QString& computer) {
     auto pc = std::make_unique<Pc>(idPrefix);
     pc->status.computer = computer;

@@ -49,6 +49,7 @@ public:
     QList<PairingCandidate> candidates() const;
 
     QList<PcStatus> pcs() const override;
+    std::optional<PcStatus> status(const QString& computer) const;
     void startUsage(const QString& computer, qint64 usageId, std::optional<qint64> limitMs,
                     qint64 elapsedMs) override;
     void endUsage(const QString& computer, qint64 usageId, const QString& reason) override;

@@ -26,10 +26,7 @@ hub::HubSettings quickSettings() {
 }
 
 PcStatus statusOf(const AgentHub& hub, const QString& computer) {
-    for (const PcStatus& status : hub.pcs())
-        if (status.computer == computer)
-            return status;
-    return {};
+    return hub.status(computer).value_or(PcStatus{});
 }
 
 } // namespace
