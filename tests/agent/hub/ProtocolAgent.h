@@ -22,6 +22,7 @@ public:
     agent::AgentState state() const { return machine.state(); }
     agent::Screen screen() const { return machine.screen(); }
     qint64 epoch() const { return machine.epoch(); }
+    qint64 graceMs() const { return machine.graceMs(); }
     bool linked() const { return link; }
     QByteArray hubFingerprint() const { return lastHub; }
     int linksUp() const { return upCount; }
