@@ -133,7 +133,7 @@ void AgentHub::onLinkOpened(Link* link) {
             [this, link](const QByteArray& frame) { onFrame(link, frame); });
     connect(link, &Link::closed, this, [this, link] { onClosed(link); });
 
-    if (const auto computer = pins.computerOf(print)) {
+    if (const auto computer = pins.computerOf(print); computer && pcOf(*computer)) {
         Pc* pc = pcOf(*computer);
         if (pc->link) {
             qWarning().noquote() << "A second connection for PC" << *computer
@@ -352,8 +352,10 @@ void AgentHub::command(const QString& computer, Body body) {
 void AgentHub::startUsage(const QString& computer, qint64 usageId, std::optional<qint64> limitMs,
                           qint64 elapsedMs) {
     Pc* pc = pcOf(computer);
-    if (!pc)
-        return command(computer, StartUsage{});
+    if (!pc) {
+        qWarning().noquote() << "No paired PC" << computer << "to start a usage on.";
+        return;
+    }
     const bool again = pc->desired && pc->desired->id == usageId && pc->desired->delivered;
     pc->desired.emplace();
     pc->desired->id = usageId;

@@ -4,9 +4,12 @@
 #include "hub/AgentHub.h"
 #include "hub/PinStore.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
 
 using namespace agent;
@@ -331,6 +334,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!statusOf(*hub, "2").online, 1000);
         QVERIFY(changes.contains(QVariantList{"2"}));
         QVERIFY(statusOf(*hub, "1").online);
+    }
+
+    void aFrozenPcShowsOfflineWithinTheSilenceLimit() {
+        using agent::net::Link;
+        const auto restore =
+            qScopeGuard([ping = Link::pingIntervalMs(), silence = Link::silenceLimitMs()] {
+                Link::setTimings(ping, silence);
+            });
+        Link::setTimings(200, 1000);
+        pinBoth();
+        startHub();
+        QProcess frozen; // a PC's agent in a process of its own, to be stopped dead
+        frozen.start(AGENT_SWARM,
+                     {"agent", "--keys", keys.filePath("one"), "--hub", hubUrl().toString(),
+                      "--pin", QString::fromLatin1(hubKey->fingerprint().toHex())});
+        QTRY_VERIFY_WITH_TIMEOUT(statusOf(*hub, "1").online, kWait);
+        QElapsedTimer stopped;
+        ::kill(pid_t(frozen.processId()), SIGSTOP);
+        stopped.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!statusOf(*hub, "1").online, kWait);
+        QVERIFY(stopped.elapsed() < 2000);
+        ::kill(pid_t(frozen.processId()), SIGKILL);
+        frozen.waitForFinished(5000);
     }
 
     void unpairingForgetsThePc() {
