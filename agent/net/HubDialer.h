@@ -15,6 +15,7 @@ class QWebSocket;
 
 namespace agent::net {
 
+// Deleting the dialer drops its link and deletes it without closed() or linkDown().
 class HubDialer : public QObject {
     Q_OBJECT
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -119,6 +120,15 @@ std::optional<Identity> Identity::loadOrCreate(const QString& folder, const QStr
         return fail(error, QStringLiteral("Cannot create the folder %1").arg(folder));
     if (!QFile::setPermissions(folder, kOwnerOnlyFolder))
         return fail(error, QStringLiteral("Cannot make %1 private").arg(folder));
+
+    // The service and the pairing command may both start on a PC that has no identity yet; one
+    // makes it and the other reads it, never a key from one beside a certificate from the other.
+    QLockFile lock(dir.filePath(QStringLiteral(".identity.lock")));
+    if (!lock.tryLock(kOpensslTimeoutMs * 2))
+        return fail(error,
+                    QStringLiteral("Another program is making the identity in %1").arg(folder));
+    if (QFileInfo::exists(dir.filePath(kCertificateFile)))
+        return load(folder, error);
 
     // Made in a private folder beside the final place, so the key is never readable by others
     // and a half-made pair never stands under the final names.

@@ -1,6 +1,8 @@
 // A link end in a process of its own, so tests can freeze it (SIGSTOP) or kill it (SIGKILL).
 //   net_peer dial FOLDER URL PIN_HEX PING_MS SILENCE_MS      prints "up" for every link
 //   net_peer listen FOLDER ADMIT_HEX PING_MS SILENCE_MS PORT  prints "port N" once listening
+//   net_peer identity FOLDER                                  prints the fingerprint, made if
+//   missing
 #include "agent/net/HubDialer.h"
 #include "agent/net/HubListener.h"
 
@@ -26,6 +28,14 @@ int fail(const QString& message) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == "identity") {
+        QString error;
+        const auto identity = Identity::loadOrCreate(args[2], "pc", &error);
+        if (!identity)
+            return fail(error);
+        say(QString::fromLatin1(identity->fingerprint().toHex()));
+        return 0;
+    }
     if (args.size() != 7 || (args[1] != "dial" && args[1] != "listen"))
         return fail("usage: net_peer dial|listen FOLDER ...");
     QString error;

@@ -35,6 +35,13 @@ private slots:
         QCOMPARE(atAgent.first().first().toByteArray(), text);
     }
 
+    void busyPortReported() {
+        const auto first = nettest::startListener(peers.hub, peers.agent);
+        HubListener second(peers.hub);
+        QVERIFY(!second.listen(QHostAddress::LocalHost, first->port()));
+        QVERIFY(!second.errorString().isEmpty());
+    }
+
     // Whichever end closes, each end reports it once, from the event loop, and nothing said
     // after the close arrives.
     void closedExactlyOnce_data() {

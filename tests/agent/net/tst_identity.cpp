@@ -4,8 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <vector>
 
 using agent::net::fingerprintOf;
 using agent::net::Identity;
@@ -29,6 +33,14 @@ void writeFile(const QString& path, const QByteArray& content) {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray opensslOutput(const QStringList& arguments) {
+    QProcess openssl;
+    openssl.start("openssl", arguments);
+    return openssl.waitForFinished(30000) && openssl.exitCode() == 0
+               ? openssl.readAllStandardOutput()
+               : QByteArray();
 }
 
 } // namespace
@@ -73,6 +85,31 @@ private slots:
         QVERIFY(loaded);
         QCOMPARE(loaded->fingerprint(), made->fingerprint());
         QCOMPARE(loaded->key, made->key);
+    }
+
+    // Programs starting together on a PC without an identity all end up with the one stored,
+    // and its key is the certificate's.
+    void madeOnceWhenStartedTogether() {
+        const QString folder = root.filePath("together");
+        std::vector<std::unique_ptr<QProcess>> programs;
+        for (int i = 0; i < 4; ++i) {
+            programs.push_back(std::make_unique<QProcess>());
+            programs.back()->start(NET_PEER_PROGRAM, {"identity", folder});
+        }
+        QSet<QByteArray> prints;
+        for (const auto& program : programs) {
+            QVERIFY(program->waitForFinished(30000));
+            QCOMPARE(program->exitCode(), 0);
+            prints << program->readAllStandardOutput().trimmed();
+        }
+        QCOMPARE(prints.size(), 1);
+        const auto stored = Identity::load(folder);
+        QVERIFY(stored);
+        QCOMPARE(stored->fingerprint().toHex(), *prints.begin());
+        const QByteArray fromKey = opensslOutput({"pkey", "-in", folder + "/key.pem", "-pubout"});
+        QVERIFY(!fromKey.isEmpty());
+        QCOMPARE(opensslOutput({"x509", "-in", folder + "/cert.pem", "-pubkey", "-noout"}),
+                 fromKey);
     }
 
     // A host name is one value, even with the characters openssl reads as name separators.

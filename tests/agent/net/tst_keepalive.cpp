@@ -120,7 +120,8 @@ private slots:
             hubProcess->signal(SIGSTOP);
             QTRY_COMPARE_WITH_TIMEOUT(down.size(), 1, kSilenceMs + 2000);
             QVERIFY(sinceSignal.elapsed() >= kSilenceMs - kPingMs);
-            QTest::qWait(1500); // dials meanwhile stall in the handshake and are given up
+            QTest::qWait(2000); // dials meanwhile stall in the handshake and are given up
+            QVERIFY(down.size() >= 2);
             QCOMPARE(up.size(), 1);
             hubProcess->signal(SIGCONT);
         }

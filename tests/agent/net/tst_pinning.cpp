@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTest>
+#include <QWebSocketServer>
 
 using namespace agent::net;
 
@@ -62,33 +63,57 @@ private slots:
         expired = makeExpiredIdentity(peers.root);
     }
 
-    // A hub with another certificate never gets as far as a link, however often it is dialed;
-    // while pairing (no pin) the same hub is accepted and named.
-    void agentAcceptsOnlyThePinnedHub_data() {
+    // A link needs both: the agent's pin on the hub and the hub's admission of the agent.
+    // While pairing (no pin) whichever hub answers is accepted and named. Refused, the agent
+    // sees only failed dials, however often it tries.
+    void linkOnlyBetweenPinnedAndAdmitted_data() {
+        QTest::addColumn<bool>("impostorHub");
         QTest::addColumn<bool>("pairing");
-        QTest::newRow("pinned to another hub") << false;
-        QTest::newRow("pairing") << true;
+        QTest::addColumn<bool>("agentAdmitted");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("pinned to another hub") << true << false << true << false;
+        QTest::newRow("pairing with any hub") << true << true << true << true;
+        QTest::newRow("agent refused by the hub") << false << false << false << false;
+        QTest::newRow("pairing, agent refused") << false << true << false << false;
     }
 
-    void agentAcceptsOnlyThePinnedHub() {
+    void linkOnlyBetweenPinnedAndAdmitted() {
+        QFETCH(bool, impostorHub);
         QFETCH(bool, pairing);
-        const auto impostor = nettest::startListener(fakeHub, agent);
-        QSignalSpy opened(impostor.get(), &HubListener::linkOpened);
+        QFETCH(bool, agentAdmitted);
+        QFETCH(bool, linked);
+        const Identity& listening = impostorHub ? fakeHub : hub;
+        const auto listener = nettest::startListener(listening, agentAdmitted ? agent : fakeHub);
+        QSignalSpy opened(listener.get(), &HubListener::linkOpened);
 
-        HubDialer dialer(agent, nettest::urlOf(*impostor),
+        HubDialer dialer(agent, nettest::urlOf(*listener),
                          pairing ? QByteArray() : hub.fingerprint());
         QSignalSpy up(&dialer, &HubDialer::linkUp);
         QSignalSpy down(&dialer, &HubDialer::linkDown);
         dialer.start();
-        if (pairing) {
+        if (linked) {
             QTRY_COMPARE_WITH_TIMEOUT(up.size(), 1, 5000);
-            QCOMPARE(up.first().first().value<Link*>()->peerFingerprint(), fakeHub.fingerprint());
+            QCOMPARE(up.first().first().value<Link*>()->peerFingerprint(), listening.fingerprint());
             QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 5000);
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(down.size() >= 2, 5000); // the first try and a retry
             QCOMPARE(up.size(), 0);
             QCOMPARE(opened.size(), 0);
         }
+    }
+
+    // A hub without TLS is never a hub, not even while pairing.
+    void plainWebSocketHubRefused() {
+        QWebSocketServer plain("plain", QWebSocketServer::NonSecureMode);
+        QVERIFY(plain.listen(QHostAddress::LocalHost, 0));
+        HubDialer dialer(agent, QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(plain.serverPort())),
+                         QByteArray());
+        QSignalSpy up(&dialer, &HubDialer::linkUp);
+        QSignalSpy down(&dialer, &HubDialer::linkDown);
+        QSignalSpy reached(&plain, &QWebSocketServer::newConnection);
+        dialer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(reached.size() >= 1 && down.size() >= 1, 5000);
+        QCOMPARE(up.size(), 0);
     }
 
     // A raw TLS client that sends its upgrade request and a frame as soon as TLS is up: only an
