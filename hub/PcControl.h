@@ -60,10 +60,16 @@ signals:
     void pcChanged(const QString& computer);
     void pcsChanged(); // a PC paired or unpaired
     void pairingCandidate(const hub::PairingCandidate& candidate);
+    void pairingCandidateGone(int ticket); // it hung up, or pairing was closed
     void helpRequested(const QString& computer, const QString& text);
     // The PC came back locked and idle (its agent restarted) while the till still runs this usage
     // on it; the cashier decides whether to unlock it again with startUsage.
     void usageInterrupted(const QString& computer, qint64 usageId);
+    // A second connection came in with the certificate of a PC that is already online: someone
+    // holds a copy of its key. The newcomer was dropped.
+    void tamperAlert(const QString& computer);
+    // The PC refused a command, e.g. an end for a usage it does not run.
+    void commandRefused(const QString& computer, const QString& command, const QString& reason);
 };
 
 } // namespace hub
