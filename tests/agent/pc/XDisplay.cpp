@@ -36,7 +36,8 @@ XDisplay::~XDisplay() {
     }
 }
 
-QByteArray XDisplay::run(const QString& program, const QStringList& arguments) const {
+std::optional<QByteArray> XDisplay::run(const QString& program,
+                                        const QStringList& arguments) const {
     QProcess client;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", name);
@@ -46,7 +47,7 @@ QByteArray XDisplay::run(const QString& program, const QStringList& arguments) c
         client.exitCode() != 0) {
         client.kill();
         client.waitForFinished(1000);
-        return {};
+        return std::nullopt;
     }
     return client.readAllStandardOutput();
 }
@@ -55,7 +56,8 @@ QStringList XDisplay::windowsTopFirst() const {
     // Only the root's own children, the lines indented by five spaces, with their names.
     static const QRegularExpression child(R"re(^     0x[0-9a-f]+ "([^"]*)")re");
     QStringList names;
-    const QList<QByteArray> lines = run("xwininfo", {"-root", "-children"}).split('\n');
+    const QList<QByteArray> lines =
+        run("xwininfo", {"-root", "-children"}).value_or(QByteArray()).split('\n');
     for (const QByteArray& line : lines)
         if (const auto match = child.match(QString::fromUtf8(line)); match.hasMatch())
             names.append(match.captured(1));

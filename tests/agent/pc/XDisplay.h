@@ -3,6 +3,7 @@
 // the object.
 #include <QProcess>
 #include <QString>
+#include <optional>
 
 class XDisplay {
 public:
@@ -14,8 +15,8 @@ public:
     bool isRunning() const { return server.state() == QProcess::Running && !name.isEmpty(); }
     QString display() const { return name; }
 
-    // Runs an X client (xdotool, xwininfo) on this display; its output, or empty on failure.
-    QByteArray run(const QString& program, const QStringList& arguments) const;
+    // Runs an X client (xdotool, xwininfo) on this display; its output, none when it failed.
+    std::optional<QByteArray> run(const QString& program, const QStringList& arguments) const;
     // The names of the root's children, topmost first, as `xwininfo -root -tree` lists them.
     QStringList windowsTopFirst() const;
 
