@@ -62,6 +62,7 @@ private slots:
     void aRestartKeepsTheEpochAndStartsLocked();
     void systemCommandsRunAsConfigured();
     void anUnpairedPcStaysLocked();
+    void aClockJumpChangesNothing();
     void aKilledLockWindowIsBackWithinASecond();
     void aLockWindowThatKeepsDyingEndsTheSession();
 
@@ -101,6 +102,7 @@ void TestAgentd::init() {
 void TestAgentd::cleanup() {
     watcher.reset();
     stopAgent();
+    agentd.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     hub.reset();
     root.reset();
 }
@@ -272,6 +274,56 @@ void TestAgentd::anUnpairedPcStaysLocked() {
     QTest::qWait(1000);
     QCOMPARE(hub->linksOpened(), 0);
     QVERIFY(watcher->latest->screen.locked);
+
+    QProcess status;
+    status.start(AGENT_CLI, {"status", "--state", root->filePath("state"), "--socket",
+                             root->filePath("run/lockui.sock")});
+    QVERIFY(status.waitForFinished(10000));
+    const QByteArray said = status.readAll();
+    QVERIFY2(said.contains("Hub: This PC is not paired with a hub.\n"), said.constData());
+    QVERIFY2(said.contains("Service: locked: " + AgentService::notPairedNotice().toUtf8()),
+             said.constData());
+    QCOMPARE(status.exitCode(), 0);
+}
+
+// The PC's date set two hours ahead, then three back, in the middle of a prepaid usage.
+void TestAgentd::aClockJumpChangesNothing() {
+    const QString library = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+    if (!QFile::exists(library))
+        QSKIP("libfaketime (package faketime) is needed to move the PC's clock");
+    QFile offset(root->filePath("clock"));
+    QVERIFY(offset.open(QIODevice::WriteOnly));
+    offset.write("+0\n");
+    offset.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD", library);
+    environment.insert("FAKETIME_TIMESTAMP_FILE", offset.fileName());
+    environment.insert("FAKETIME_NO_CACHE", "1");
+    environment.insert("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    agentd.setProcessEnvironment(environment);
+    const auto setClock = [&](const QByteArray& shift) {
+        QFile file(offset.fileName());
+        return file.open(QIODevice::WriteOnly) && file.write(shift + "\n") > 0;
+    };
+
+    pair();
+    startAgent();
+    QVERIFY(!helloAndWelcome().isEmpty());
+    QElapsedTimer started;
+    started.start();
+    hub->send(StartUsage{10, 1, UsageMode::Prepaid, 4000, 0});
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher->latest->screen.locked, 1000);
+    QVERIFY(setClock("+2h"));
+    QTest::qWait(800);
+    QVERIFY(!watcher->latest->screen.locked);
+    QVERIFY(setClock("-3h"));
+    QTest::qWait(800);
+    QVERIFY(!watcher->latest->screen.locked);
+    QVERIFY(watcher->latest->screen.ms > 1000 && watcher->latest->screen.ms < 3500);
+    QTRY_VERIFY_WITH_TIMEOUT(watcher->latest->screen.locked, 4000);
+    QVERIFY2(started.elapsed() > 3500 && started.elapsed() < 5000,
+             qPrintable(QString::number(started.elapsed()) + " ms"));
+    QVERIFY(hub->isLinked());
 }
 
 void TestAgentd::aKilledLockWindowIsBackWithinASecond() {
