@@ -46,9 +46,10 @@ bool LockServer::listen(QString* error) {
 void LockServer::admit() {
     while (QLocalSocket* socket = server.nextPendingConnection()) {
         const auto peer = peerCredentials(socket->socketDescriptor());
-        if (!peer || !allowed.contains(peer->uid)) {
+        if (!peer || !allowed.contains(peer->uid) || peers.size() >= kMaxPeers) {
             qWarning().noquote() << "lock channel: refused a connection from uid"
-                                 << (peer ? qint64(peer->uid) : -1);
+                                 << (peer ? qint64(peer->uid) : -1)
+                                 << (peers.size() >= kMaxPeers ? "(too many)" : "");
             socket->abort();
             socket->deleteLater();
             continue;

@@ -14,6 +14,10 @@ class QLocalSocket;
 class LockServer : public QObject {
     Q_OBJECT
 public:
+    // The lock window needs one; a few more let the admin's status command look in. The rest
+    // are refused, so the session's user cannot tie the service up with connections.
+    static constexpr int kMaxPeers = 8;
+
     LockServer(QString socketPath, QList<uid_t> allowedUids, QObject* parent = nullptr);
     ~LockServer() override;
 

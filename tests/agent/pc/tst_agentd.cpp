@@ -64,6 +64,7 @@ private slots:
     void anUnpairedPcStaysLocked();
     void aClockJumpChangesNothing();
     void aKilledLockWindowIsBackWithinASecond();
+    void aFrozenLockWindowIsReplaced();
     void aLockWindowThatKeepsDyingEndsTheSession();
 
 private:
@@ -74,6 +75,8 @@ private:
     bool watch();
     QString helloAndWelcome();
     QString recorded() const;
+    QList<qint64> lockWindowPids() const;
+    qint64 startWithLockWindow(const XDisplay& x);
 
     std::unique_ptr<QTemporaryDir> root;
     std::optional<net::Identity> identity;
@@ -326,6 +329,29 @@ void TestAgentd::aClockJumpChangesNothing() {
     QVERIFY(hub->isLinked());
 }
 
+QList<qint64> TestAgentd::lockWindowPids() const {
+    static const QRegularExpression connected(R"(lock window connected, pid (\d+))");
+    QList<qint64> pids;
+    for (auto match = connected.globalMatch(QString::fromUtf8(agentLog)); match.hasNext();)
+        pids.append(match.next().captured(1).toLongLong());
+    return pids;
+}
+
+// The service with its lock window as the session's user (nobody) on a private display; the
+// window's pid.
+qint64 TestAgentd::startWithLockWindow(const XDisplay& x) {
+    writeConfig("Display=" + x.display());
+    // The session's user must reach the socket, as under /run.
+    if (!QFile::setPermissions(root->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ExeOwner | QFile::ReadOther |
+                                                 QFile::ExeOther))
+        return 0;
+    startAgent({"--lockui", LOCKUI});
+    if (!QTest::qWaitFor([this] { return lockWindowPids().size() == 1; }, 10000))
+        return 0;
+    return lockWindowPids().first();
+}
+
 void TestAgentd::aKilledLockWindowIsBackWithinASecond() {
     if (::geteuid() != 0)
         QSKIP("starting the lock window as another user needs root");
@@ -333,38 +359,38 @@ void TestAgentd::aKilledLockWindowIsBackWithinASecond() {
         QSKIP("Xvfb and xdotool are needed to run the lock window");
     XDisplay x;
     QVERIFY(x.isRunning());
-    writeConfig("Display=" + x.display());
-    // The session's user must reach the socket, as under /run.
-    QVERIFY(QFile::setPermissions(root->path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                    QFile::ExeOwner | QFile::ReadOther |
-                                                    QFile::ExeOther));
-    startAgent({"--lockui", LOCKUI});
-    static const QRegularExpression connected(R"(lock window connected, pid (\d+))");
-    const auto lockWindows = [this] {
-        QList<qint64> pids;
-        for (auto match = connected.globalMatch(QString::fromUtf8(agentLog)); match.hasNext();)
-            pids.append(match.next().captured(1).toLongLong());
-        return pids;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(lockWindows().size(), 1, 10000);
-
-    const qint64 first = lockWindows().first();
+    const qint64 first = startWithLockWindow(x);
+    QVERIFY(first > 0);
     QFile status(QStringLiteral("/proc/%1/status").arg(first));
     QVERIFY(status.open(QIODevice::ReadOnly));
     QVERIFY2(status.readAll().contains("\nUid:\t65534\t65534\t65534\t65534\n"),
              "the lock window must run as the session's user");
-    QTRY_VERIFY_WITH_TIMEOUT(
-        x.run("xdotool", {"search", "--onlyvisible", "--name", "Quillmere lock"}), 5000);
+    const QStringList lockShown{"search", "--onlyvisible", "--name", "Quillmere lock"};
+    QTRY_VERIFY_WITH_TIMEOUT(x.run("xdotool", lockShown), 5000);
 
     QElapsedTimer killed;
     ::kill(pid_t(first), SIGKILL);
     killed.start();
-    QTRY_COMPARE_WITH_TIMEOUT(lockWindows().size(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(lockWindowPids().size(), 2, 3000);
     QVERIFY2(killed.elapsed() < 1000, qPrintable(QString::number(killed.elapsed()) + " ms"));
-    QVERIFY(lockWindows().last() != first);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        x.run("xdotool", {"search", "--onlyvisible", "--name", "Quillmere lock"}), 1000);
+    QVERIFY(lockWindowPids().last() != first);
+    QTRY_VERIFY_WITH_TIMEOUT(x.run("xdotool", lockShown), 1000);
     QCOMPARE(recorded(), QString()); // one restart ends no session
+}
+
+// A customer who stops the window (kill -STOP) leaves it mapped but dead; it is replaced.
+void TestAgentd::aFrozenLockWindowIsReplaced() {
+    if (::geteuid() != 0)
+        QSKIP("starting the lock window as another user needs root");
+    if (!haveTools({"Xvfb"}))
+        QSKIP("Xvfb is needed to run the lock window");
+    XDisplay x;
+    QVERIFY(x.isRunning());
+    const qint64 first = startWithLockWindow(x);
+    QVERIFY(first > 0);
+    ::kill(pid_t(first), SIGSTOP);
+    QTRY_COMPARE_WITH_TIMEOUT(lockWindowPids().size(), 2, LockUiKeeper::kSilentForMs + 2000);
+    QVERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(first)));
 }
 
 void TestAgentd::aLockWindowThatKeepsDyingEndsTheSession() {

@@ -54,6 +54,7 @@ private slots:
     void answersReadBackExactly_data();
     void answersReadBackExactly();
     void anOverlongLineIsRefused();
+    void connectionsAreCapped();
 
     void theSessionUserGetsTheScreenAndIsHeard();
     void otherUsersAreDropped();
@@ -136,6 +137,33 @@ void TestLockChannel::anOverlongLineIsRefused() {
     QVERIFY(client.waitForConnected(2000));
     client.write(QByteArray(kMaxLineBytes + 10, 'x'));
     QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, 5000);
+}
+
+void TestLockChannel::connectionsAreCapped() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    LockServer server(folder.filePath("run/lock.sock"), {::geteuid()});
+    QString error;
+    QVERIFY2(server.listen(&error), qPrintable(error));
+    QSignalSpy connected(&server, &LockServer::peerConnected);
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (int i = 0; i <= LockServer::kMaxPeers; ++i) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.back()->connectToServer(folder.filePath("run/lock.sock"));
+        QVERIFY(clients.back()->waitForConnected(2000));
+        QTest::qWait(10);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), LockServer::kMaxPeers, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(clients.back()->state(), QLocalSocket::UnconnectedState, 2000);
+    QCOMPARE(clients.front()->state(), QLocalSocket::ConnectedState);
+    // A place that frees up is taken again.
+    QSignalSpy gone(&server, &LockServer::peerGone);
+    clients.front()->abort();
+    QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, 2000);
+    QLocalSocket again;
+    again.connectToServer(folder.filePath("run/lock.sock"));
+    QVERIFY(again.waitForConnected(2000));
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size(), LockServer::kMaxPeers + 1, 2000);
 }
 
 void TestLockChannel::theSessionUserGetsTheScreenAndIsHeard() {
