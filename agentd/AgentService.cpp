@@ -93,6 +93,7 @@ void AgentService::linkUp(net::Link* up) {
     connect(up, &net::Link::frameReceived, this,
             [this](const QByteArray& frame) { react(machine->receive(frame)); });
     react(machine->linkUp());
+    sendWaitingHelp();
 }
 
 void AgentService::linkDown() {
@@ -169,11 +170,20 @@ void AgentService::runCommand(const QStringList& command, const QString& what) {
 
 // The customer may press the button as often as they like; the desk hears it once in a while.
 void AgentService::requestHelp(const QString& text) {
-    if (!link || (sinceHelp.isValid() && sinceHelp.elapsed() < kHelpEveryMs))
+    if (sinceHelp.isValid() && sinceHelp.elapsed() < kHelpEveryMs)
         return;
     sinceHelp.start();
+    waitingHelp = text;
+    sendWaitingHelp();
+}
+
+// Without a link the call waits for the next one.
+void AgentService::sendWaitingHelp() {
+    if (!link || !link->isOpen() || !waitingHelp)
+        return;
     link->send(protocol::write(protocol::Message{idPrefix + "help" + QString::number(++helpSent),
-                                                 protocol::HelpRequest{text}}));
+                                                 protocol::HelpRequest{*waitingHelp}}));
+    waitingHelp.reset();
 }
 
 void AgentService::dismiss(qint64 messageId) {

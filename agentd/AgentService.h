@@ -49,6 +49,7 @@ private:
     void run(agent::SystemAction action);
     void runCommand(const QStringList& command, const QString& what);
     void requestHelp(const QString& text);
+    void sendWaitingHelp();
     void dismiss(qint64 messageId);
     void publish();
     agent::Screen screen() const;
@@ -66,6 +67,7 @@ private:
     QString idPrefix;
     qint64 helpSent = 0;
     QElapsedTimer sinceHelp;
+    std::optional<QString> waitingHelp;
     QList<lockline::CustomerMessage> messages;
     qint64 lastMessageId = 0;
 };

@@ -19,7 +19,9 @@ net::Identity freshIdentity(const QTemporaryDir& folder) {
 ScriptedHub::ScriptedHub(const QByteArray& agentFingerprint)
     : me(freshIdentity(folder)), listener(me) {
     listener.setAdmission([this, agentFingerprint](const QByteArray& fingerprint) {
-        return admitting_ && fingerprint == agentFingerprint;
+        const bool admitted = admitting_ && fingerprint == agentFingerprint;
+        refused += admitted ? 0 : 1;
+        return admitted;
     });
     if (!listener.listen(QHostAddress::LocalHost, 0))
         qFatal("The scripted hub cannot listen: %s", qPrintable(listener.errorString()));

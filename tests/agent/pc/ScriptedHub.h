@@ -19,6 +19,7 @@ public:
 
     bool isLinked() const { return link && link->isOpen(); }
     int linksOpened() const { return opened; }
+    int dialsRefused() const { return refused; }
     // Sends a hub message; its id.
     QString send(const agent::protocol::Body& body);
     void dropLink();
@@ -43,5 +44,6 @@ private:
     QList<agent::protocol::Message> heard;
     bool admitting_ = true;
     int opened = 0;
+    int refused = 0;
     int sent = 0;
 };

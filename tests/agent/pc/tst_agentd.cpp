@@ -227,9 +227,17 @@ void TestAgentd::aPrepaidUsageRunsOutWithoutTheHub() {
     hub->setAdmitting(false);
     hub->dropLink();
     QTRY_VERIFY_WITH_TIMEOUT(!hub->isLinked(), 2000);
-    QVERIFY(!watcher->latest->screen.locked); // a prepaid usage runs on
+    QVERIFY(!watcher->latest->screen.locked);                // a prepaid usage runs on
+    QTRY_VERIFY_WITH_TIMEOUT(hub->dialsRefused() > 0, 3000); // the agent knows the link is gone
+    watcher->send(lockline::Help{"No network"});
     QTRY_VERIFY_WITH_TIMEOUT(watcher->latest->screen.locked, 4000);
     QCOMPARE(watcher->latest->screen.notice, QString("Your time is up."));
+
+    // The customer's call waited for the link and reaches the desk once it is back.
+    QVERIFY(!hub->find<HelpRequest>());
+    hub->setAdmitting(true);
+    QTRY_VERIFY_WITH_TIMEOUT(hub->find<HelpRequest>(), 20000);
+    QCOMPARE(hub->find<HelpRequest>()->text, QString("No network"));
 }
 
 void TestAgentd::aRestartKeepsTheEpochAndStartsLocked() {
