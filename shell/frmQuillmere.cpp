@@ -108,6 +108,7 @@ void frmQuillmere::setPcControl(hub::PcControl* control) {
         return;
     pcPanel_ = new PcPanel(db_, *control, *pcSync_, this);
     ui->layoutBody->addWidget(pcPanel_);
+    pcPanel_->show();
     connect(pcPanel_, &PcPanel::addPcRequested, this,
             [this] { openChild(ChildWindows::addPc(db_, *this)); });
     if (!session_.userName.isEmpty())
