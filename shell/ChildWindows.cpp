@@ -1,5 +1,6 @@
 #include "shell/ChildWindows.h"
 
+#include "admin/frmAddPc.h"
 #include "admin/frmComputers.h"
 #include "admin/frmPackages.h"
 #include "admin/frmSettings.h"
@@ -19,6 +20,7 @@
 #include "store/Database.h"
 #include "store/StoreError.h"
 #include "store/UserRights.h"
+#include "usage/PcSync.h"
 #include "usage/frmAddCustomer.h"
 
 #include <QApplication>
@@ -43,6 +45,9 @@ namespace ChildWindows {
 QWidget* addCustomer(Database& db, frmQuillmere& desk) {
     auto* window = new frmAddCustomer(db, Clock::current().now());
     QObject::connect(window, &frmAddCustomer::usageStarted, &desk, &frmQuillmere::LoadUsers);
+    QObject::connect(window, &frmAddCustomer::usageStarted, &desk, [&desk](qint64 id) {
+        desk.pcSync().usageStarted(id, Clock::current().now());
+    });
     QObject::connect(window, &QObject::destroyed, &desk, &frmQuillmere::LoadUsers);
     return window;
 }
@@ -56,6 +61,10 @@ QWidget* checkout(Database& db, frmQuillmere& desk, const UsageRecord& usage) {
     }
     // The desk's list and totals follow the stored bill at once, before any printing.
     QObject::connect(window, &frmCheckout::billSaved, &desk, &frmQuillmere::LoadUsers);
+    // The usage has ended with its bill: its PC locks.
+    QObject::connect(window, &frmCheckout::billSaved, &desk, [&desk, usage] {
+        desk.pcSync().usageEnded(usage.ComputerNo, usage.ID, QStringLiteral("checkout"));
+    });
     return window;
 }
 
@@ -116,6 +125,13 @@ QWidget* backups(Database& db, frmQuillmere& desk) {
     QObject::connect(window, &frmBackups::replacing, &desk, &frmQuillmere::closeLog);
     QObject::connect(window, &frmBackups::reopened, &desk, &frmQuillmere::shopReplaced);
     return window;
+}
+
+QWidget* addPc(Database& db, frmQuillmere& desk) {
+    hub::PcControl* control = desk.pcSync().control();
+    if (!control || !accountMay(db, desk, UserRight::ManageCatalog))
+        return nullptr;
+    return new frmAddPc(db, *control);
 }
 
 QWidget* recovery(Database& db, const QString& programDir) {

@@ -24,6 +24,8 @@ QWidget* settings(Database& db, frmQuillmere& desk);
 QWidget* transactionLog(Database& db, frmQuillmere& desk);
 // The administrator's backups; a restore there sends the desk back to the login window.
 QWidget* backups(Database& db, frmQuillmere& desk);
+// Pairing PCs with computers, for an account that may manage computers, while the desk has PCs.
+QWidget* addPc(Database& db, frmQuillmere& desk);
 // Password recovery, beside the login window; programDir holds the mail settings.
 QWidget* recovery(Database& db, const QString& programDir);
 } // namespace ChildWindows

@@ -10,6 +10,7 @@
 #include "shell/FittingLabel.h"
 #include "shell/Installation.h"
 #include "shell/MessageBoxes.h"
+#include "shell/PcPanel.h"
 #include "shell/RightControls.h"
 #include "shell/ShiftRights.h"
 #include "shell/UsageDelegate.h"
@@ -28,6 +29,7 @@
 #include "store/Usages.h"
 #include "store/UserRights.h"
 #include "usage/CancelUsage.h"
+#include "usage/PcSync.h"
 #include "usage/StartUsage.h"
 
 #include <QApplication>
@@ -41,8 +43,8 @@ using MessageBoxes::Icon;
 
 frmQuillmere::frmQuillmere(Database& db, const ShopSettings& settings, const QString& programDir)
     : QWidget(nullptr), ui(new Ui::frmQuillmere), db_(db), settings_(settings),
-      programDir_(programDir), timMain(new QTimer(this)),
-      usageModel_(new UsageListModel(db, this)) {
+      programDir_(programDir), timMain(new QTimer(this)), usageModel_(new UsageListModel(db, this)),
+      pcSync_(new PcSync(db, nullptr, this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->lblManageUsers->hide();
@@ -97,6 +99,22 @@ frmQuillmere::~frmQuillmere() = default;
 
 // Wide enough for a day of ten-digit takings in a three-letter currency, and never wider: growing
 // totals must not push the list aside or move the buttons. Larger figures are drawn smaller.
+void frmQuillmere::setPcControl(hub::PcControl* control) {
+    delete pcPanel_;
+    pcPanel_ = nullptr;
+    delete pcSync_;
+    pcSync_ = new PcSync(db_, control, this);
+    if (!control)
+        return;
+    pcPanel_ = new PcPanel(db_, *control, *pcSync_, this);
+    ui->layoutBody->addWidget(pcPanel_);
+    pcPanel_->show();
+    connect(pcPanel_, &PcPanel::addPcRequested, this,
+            [this] { openChild(ChildWindows::addPc(db_, *this)); });
+    if (!session_.userName.isEmpty())
+        pcSync_->resendRunning(Clock::current().now());
+}
+
 void frmQuillmere::fixSidePanelWidth() {
     const QString widestExpected = QStringLiteral("MMM 9999999999.99");
     for (FittingLabel* value : {ui->lblCustomersIn, ui->lblAllSales, ui->lblOtherPurchases,
@@ -285,8 +303,9 @@ void frmQuillmere::cmdCancel_Click() {
                            Buttons::YesNo, Answer::No) != Answer::Yes)
         return;
     CancelOutcome outcome;
+    UsageRecord cancelled;
     try {
-        outcome = cancelUsage(db_, session_, *id);
+        outcome = cancelUsage(db_, session_, *id, &cancelled);
     } catch (const StoreError& error) {
         showStoreError(QStringLiteral("The usage could not be cancelled; nothing was changed."),
                        error);
@@ -299,6 +318,8 @@ void frmQuillmere::cmdCancel_Click() {
         MessageBoxes::show(this, Icon::Exclamation,
                            QStringLiteral("This usage has already been checked out or cancelled "
                                           "at another till."));
+    if (outcome == CancelOutcome::Cancelled)
+        pcSync_->usageEnded(cancelled.ComputerNo, cancelled.ID, QStringLiteral("cancel"));
     LoadUsers();
 }
 
@@ -382,6 +403,8 @@ void frmQuillmere::showLoggedIn(const Session& session) {
     showShiftButtons();
     ui->lblSettings->show();
     showRights();
+    // The PCs learn again what runs on them, whatever happened while the till was closed.
+    pcSync_->resendRunning(Clock::current().now());
 }
 
 // Read at every login: another cashier may log in at this desk, and the administrator may have

@@ -16,7 +16,12 @@ namespace Ui {
 class frmQuillmere;
 }
 class Database;
+class PcPanel;
+class PcSync;
 class UsageListModel;
+namespace hub {
+class PcControl;
+}
 
 // The cashier's desk: the running usages, today's totals, the clock, and the way to every other
 // window.
@@ -41,6 +46,10 @@ public:
     void shopReplaced(const ShopSettings& settings);
     // Closes the transaction log and any bill-editing window, without storing.
     void closeLog();
+    // The café's PCs from now on (not owned; nullptr: none): the desk shows them and its usages
+    // start, end and resume on them.
+    void setPcControl(hub::PcControl* control);
+    PcSync& pcSync() { return *pcSync_; }
 
     // Who is logged in (empty while nobody is) and the shop's settings, for the windows the desk
     // opens.
@@ -131,4 +140,6 @@ private:
     QPointer<QWidget> log_;
     QPointer<QWidget> reports_;
     bool mayCancel_ = true;
+    PcSync* pcSync_;
+    PcPanel* pcPanel_ = nullptr;
 };

@@ -1,7 +1,9 @@
 #include "shell/frmSplash.h"
 #include "ui_frmSplash.h"
 
+#include "shell/PcControlFactory.h"
 #include "shell/frmQuillmere.h"
+#include "store/AppConfig.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +49,8 @@ void frmSplash::Timer1_Timer() {
         return;
     Timer1->stop();
     auto* mainWindow = new frmQuillmere(db_, settings_, programDir_);
+    mainWindow->setPcControl(
+        pccontrol::make(AppConfig::load(programDir_), programDir_, mainWindow));
     mainWindow->show();
     mainWindow->askForLogin();
     close();

@@ -41,6 +41,12 @@ AppConfig AppConfig::load(const QString& programDir) {
     const int keep = ini.value(QStringLiteral("Backup/Keep")).toInt(&read);
     if (read && keep >= 1)
         config.backupKeep = keep;
+    const int port = ini.value(QStringLiteral("Agents/Port")).toInt(&read);
+    if (read && port >= 1024 && port <= 65535)
+        config.agentsPort = port;
+    const int grace = ini.value(QStringLiteral("Agents/GraceMinutes")).toInt(&read);
+    if (read && grace >= 0 && grace <= 240)
+        config.agentsGraceMinutes = grace;
     config.backupFolder = ini.value(QStringLiteral("Backup/Folder")).toString();
     config.tillName = pick(ini, "Till/Name", "QUILLMERE_TILL", QString()).trimmed();
     // A blank name would file every unnamed till's shifts together.

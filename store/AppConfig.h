@@ -22,6 +22,12 @@ struct AppConfig {
     QString backupFolder;
     // [Till] Name: what this till's shifts are filed under; else the machine's host name.
     QString tillName;
+    // [Agents] Port: where the café's PCs dial in (1024 to 65535); GraceMinutes: how long an open
+    // usage goes on at a PC that lost its link before it locks (0 to 240). Out of range: default.
+    static constexpr int kDefaultAgentsPort = 47113;
+    static constexpr int kDefaultGraceMinutes = 15;
+    int agentsPort = kDefaultAgentsPort;
+    int agentsGraceMinutes = kDefaultGraceMinutes;
 
     static AppConfig load(const QString& programDir);
 };

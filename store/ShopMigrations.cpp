@@ -200,6 +200,14 @@ void shiftTables(Database& db) {
         " BEGIN SELECT RAISE(ABORT, 'shift entries are only added'); END");
 }
 
+// Version 11, on the file and on a server alike: a running usage may carry a time limit in whole
+// minutes, after which its PC locks; none, which every usage until then had, is an open usage.
+void usageLimits(Database& db) {
+    db.execute(db.engine() == Database::Engine::Server
+                   ? "ALTER TABLE tblNow ADD COLUMN LimitMinutes bigint"
+                   : "ALTER TABLE tblNow ADD COLUMN LimitMinutes INTEGER");
+}
+
 } // namespace
 
 namespace migrations {
@@ -209,7 +217,7 @@ const std::vector<Step>& shopSteps() {
         {1, packageAmountsAsText}, {2, billTallies},  {3, billAuditTrail},
         {4, loginAttempts},        {5, billDays},     {6, usageMarking},
         {7, rangeIndexes},         {8, receiptPaper}, {9, userRights},
-        {10, shiftTables},
+        {10, shiftTables},         {11, usageLimits},
     };
     return steps;
 }

@@ -17,13 +17,16 @@ qint64 count(Database& db) {
 }
 
 QList<UsageRecord> page(Database& db, qint64 afterId, int limit) {
-    Statement query(db, "SELECT ID, CustomerName, ComputerNo, Package, UsageFrom FROM tblNow"
-                        " WHERE ID > ? ORDER BY ID LIMIT ?");
+    Statement query(db, "SELECT ID, CustomerName, ComputerNo, Package, UsageFrom, LimitMinutes"
+                        " FROM tblNow WHERE ID > ? ORDER BY ID LIMIT ?");
     query.bind(1, afterId).bind(2, qint64(limit));
     QList<UsageRecord> result;
-    while (query.next())
+    while (query.next()) {
         result.append(
             {query.integer(0), query.text(1), query.text(2), query.text(3), query.text(4)});
+        if (!query.isNull(5))
+            result.last().LimitMinutes = query.integer(5);
+    }
     return result;
 }
 

@@ -4,7 +4,10 @@
 
 namespace {
 UsageRecord readUsage(const Statement& row) {
-    return {row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4)};
+    UsageRecord usage{row.integer(0), row.text(1), row.text(2), row.text(3), row.text(4)};
+    if (!row.isNull(5))
+        usage.LimitMinutes = row.integer(5);
+    return usage;
 }
 bool anyRow(Database& db, const char* sql, const QString& key) {
     Statement query(db, sql);
@@ -17,7 +20,8 @@ namespace usages {
 
 QList<UsageRecord> list(Database& db) {
     Statement query(
-        db, "SELECT ID, CustomerName, ComputerNo, Package, UsageFrom FROM tblNow ORDER BY ID");
+        db, "SELECT ID, CustomerName, ComputerNo, Package, UsageFrom, LimitMinutes FROM tblNow"
+            " ORDER BY ID");
     QList<UsageRecord> result;
     while (query.next())
         result.append(readUsage(query));
@@ -26,7 +30,8 @@ QList<UsageRecord> list(Database& db) {
 
 std::optional<UsageRecord> find(Database& db, qint64 id) {
     Statement query(
-        db, "SELECT ID, CustomerName, ComputerNo, Package, UsageFrom FROM tblNow WHERE ID = ?");
+        db, "SELECT ID, CustomerName, ComputerNo, Package, UsageFrom, LimitMinutes FROM tblNow"
+            " WHERE ID = ?");
     query.bind(1, id);
     if (!query.next())
         return std::nullopt;
@@ -34,13 +39,14 @@ std::optional<UsageRecord> find(Database& db, qint64 id) {
 }
 
 void insert(Database& db, const UsageRecord& record) {
-    Statement insert(db, "INSERT INTO tblNow (ID, CustomerName, ComputerNo, Package, UsageFrom)"
-                         " VALUES (?, ?, ?, ?, ?)");
+    Statement insert(db, "INSERT INTO tblNow (ID, CustomerName, ComputerNo, Package, UsageFrom,"
+                         " LimitMinutes) VALUES (?, ?, ?, ?, ?, ?)");
     insert.bind(1, record.ID)
         .bind(2, record.CustomerName)
         .bind(3, record.ComputerNo)
         .bind(4, record.Package)
-        .bind(5, record.UsageFrom);
+        .bind(5, record.UsageFrom)
+        .bind(6, record.LimitMinutes ? QVariant(*record.LimitMinutes) : QVariant());
     insert.run();
 }
 

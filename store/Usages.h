@@ -13,6 +13,8 @@ struct UsageRecord {
     QString ComputerNo;
     QString Package;
     QString UsageFrom;
+    // Whole minutes the customer may use the computer; none for an open usage.
+    std::optional<qint64> LimitMinutes = std::nullopt;
 };
 
 namespace usages {

@@ -10,7 +10,7 @@
 #include "store/UserRights.h"
 
 namespace {
-CancelOutcome cancelOnce(Database& db, const Session& session, qint64 id) {
+CancelOutcome cancelOnce(Database& db, const Session& session, qint64 id, UsageRecord* cancelled) {
     Transaction transaction(db);
     const std::optional<UsageRecord> usage = usages::find(db, id);
     if (!usage)
@@ -22,12 +22,14 @@ CancelOutcome cancelOnce(Database& db, const Session& session, qint64 id) {
     shifts::recordCancelledUsage(db, session, usage->CustomerName, usage->ComputerNo,
                                  Clock::current().now());
     transaction.commit();
+    if (cancelled)
+        *cancelled = *usage;
     return CancelOutcome::Cancelled;
 }
 } // namespace
 
-CancelOutcome cancelUsage(Database& db, const Session& session, qint64 id) {
+CancelOutcome cancelUsage(Database& db, const Session& session, qint64 id, UsageRecord* cancelled) {
     if (!userrights::allowed(db, session, UserRight::CancelUsage))
         return CancelOutcome::NotAllowed;
-    return retryingConflicts([&] { return cancelOnce(db, session, id); });
+    return retryingConflicts([&] { return cancelOnce(db, session, id, cancelled); });
 }

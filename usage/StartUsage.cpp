@@ -29,6 +29,22 @@ NewUsageFault checkFields(const NewUsage& usage) {
     return NewUsageFault::None;
 }
 
+std::optional<std::optional<qint64>> readTimeLimit(const QString& text) {
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return std::optional<qint64>();
+    // Digits only: no sign, no decimals, no locale's group separators.
+    for (const QChar c : typed) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool read = false;
+    const qint64 minutes = typed.toLongLong(&read);
+    if (!read || minutes < 1 || minutes > kMaxLimitMinutes)
+        return std::nullopt;
+    return std::optional<qint64>(minutes);
+}
+
 namespace {
 StartResult startOnce(Database& db, const NewUsage& usage) {
     Transaction transaction(db);
@@ -40,7 +56,8 @@ StartResult startOnce(Database& db, const NewUsage& usage) {
     const std::optional<qint64> id = counters::takeNowNo(db);
     if (!id)
         return {StartResult::Outcome::CounterMissing};
-    usages::insert(db, {*id, usage.CustomerName, usage.ComputerNo, usage.Package, usage.UsageFrom});
+    usages::insert(db, {*id, usage.CustomerName, usage.ComputerNo, usage.Package, usage.UsageFrom,
+                        usage.LimitMinutes});
     // A computer taken meanwhile must not carry two running usages.
     if (!usagestore::claimComputer(db, usage.ComputerNo))
         return {StartResult::Outcome::ComputerUnavailable};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class Database;
 
@@ -14,7 +15,15 @@ struct NewUsage {
     QString ComputerNo;
     QString Package;
     QString UsageFrom;
+    // Whole minutes; none for an open usage.
+    std::optional<qint64> LimitMinutes = std::nullopt;
 };
+
+// The longest time limit: checkout bills the time of day elapsed, so a usage never runs a day.
+inline constexpr qint64 kMaxLimitMinutes = 24 * 60;
+// A time limit as typed: blank is an open usage (nullopt inside); otherwise whole minutes from 1
+// to kMaxLimitMinutes. nullopt for anything else.
+std::optional<std::optional<qint64>> readTimeLimit(const QString& text);
 
 enum class NewUsageFault { None, EmptyField, UnreadableTime };
 // Checkout computes the usage time from the start time, so it must read as a time of day.

@@ -19,7 +19,8 @@ frmAddCustomer::frmAddCustomer(Database& db, const QDateTime& now)
     connect(ui->cmdAdd, &QPushButton::clicked, this, &frmAddCustomer::cmdAdd_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmAddCustomer::cmdCancel_Click);
     WindowKeys::install(this, ui->cmdCancel)
-        .enter(ui->cmdAdd, {ui->txtName, ui->cmbComputer, ui->cmbPackage, ui->txtTime});
+        .enter(ui->cmdAdd,
+               {ui->txtName, ui->cmbComputer, ui->cmbPackage, ui->txtTime, ui->txtLimit});
 
     ui->txtTime->setText(timetext::timeOfDayText(now.time()));
     loadLists();
@@ -48,8 +49,8 @@ void frmAddCustomer::loadLists() {
 }
 
 void frmAddCustomer::cmdAdd_Click() {
-    const NewUsage usage{ui->txtName->text(), ui->cmbComputer->currentText(),
-                         ui->cmbPackage->currentText(), ui->txtTime->text()};
+    NewUsage usage{ui->txtName->text(), ui->cmbComputer->currentText(),
+                   ui->cmbPackage->currentText(), ui->txtTime->text()};
     switch (checkFields(usage)) {
     case NewUsageFault::EmptyField:
         MessageBoxes::show(this, Icon::Exclamation,
@@ -66,6 +67,17 @@ void frmAddCustomer::cmdAdd_Click() {
     case NewUsageFault::None:
         break;
     }
+    const std::optional<std::optional<qint64>> limit = readTimeLimit(ui->txtLimit->text());
+    if (!limit) {
+        MessageBoxes::show(this, Icon::Exclamation,
+                           QStringLiteral("Invalid time limit! Please enter whole minutes from 1 "
+                                          "to %1, or leave it empty for an open usage.")
+                               .arg(kMaxLimitMinutes));
+        ui->txtLimit->setFocus();
+        ui->txtLimit->selectAll();
+        return;
+    }
+    usage.LimitMinutes = *limit;
 
     StartResult result;
     try {

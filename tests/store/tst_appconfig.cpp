@@ -44,6 +44,45 @@ private slots:
             qputenv("QUILLMERE_TILL", inEnvironment.toUtf8());
         QCOMPARE(AppConfig::load(folder.path()).tillName, expected);
     }
+
+    // The PCs' port and grace period: a value out of its bounds or unreadable keeps the default.
+    void agentSettingsHaveSaneBounds_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("grace");
+        QTest::addColumn<int>("expectedPort");
+        QTest::addColumn<int>("expectedGrace");
+        QTest::newRow("not set") << QString() << QString() << 47113 << 15;
+        QTest::newRow("set") << "50000"
+                             << "5" << 50000 << 5;
+        QTest::newRow("lowest") << "1024"
+                                << "0" << 1024 << 0;
+        QTest::newRow("highest") << "65535"
+                                 << "240" << 65535 << 240;
+        QTest::newRow("below") << "1023"
+                               << "-1" << 47113 << 15;
+        QTest::newRow("above") << "65536"
+                               << "241" << 47113 << 15;
+        QTest::newRow("not numbers") << "http"
+                                     << "soon" << 47113 << 15;
+    }
+    void agentSettingsHaveSaneBounds() {
+        QFETCH(QString, port);
+        QFETCH(QString, grace);
+        QFETCH(int, expectedPort);
+        QFETCH(int, expectedGrace);
+        QTemporaryDir folder;
+        {
+            QSettings ini(QDir(folder.path()).filePath(QStringLiteral("Quillmere.ini")),
+                          QSettings::IniFormat);
+            if (!port.isNull())
+                ini.setValue(QStringLiteral("Agents/Port"), port);
+            if (!grace.isNull())
+                ini.setValue(QStringLiteral("Agents/GraceMinutes"), grace);
+        }
+        const AppConfig config = AppConfig::load(folder.path());
+        QCOMPARE(config.agentsPort, expectedPort);
+        QCOMPARE(config.agentsGraceMinutes, expectedGrace);
+    }
 };
 
 QTEST_GUILESS_MAIN(AppConfigTest)

@@ -4,6 +4,7 @@
 #include "store/Database.h"
 #include "store/Users.h"
 #include "tests/support/DeskFixtures.h"
+#include "tests/support/FakePcControl.h"
 #include "tests/support/ScriptedMessageBoxes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowFinder.h"
@@ -143,17 +144,19 @@ private slots:
         QCOMPARE(control<QPushButton>("cmdAdd")->text(), QStringLiteral("&Add"));
         QCOMPARE(control<QPushButton>("cmdCancel")->text(), QStringLiteral("&Cancel"));
         QVERIFY(!desk->isEnabled());
-        // The tab order runs name, computer, package, time, Add, Cancel and back to the name.
+        QCOMPARE(edit("txtLimit")->text(), QString());
+        // The tab order runs name, computer, package, time, limit, Add, Cancel and back to the
+        // name.
         QWidget* at = edit("txtName");
         QStringList order;
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 7; ++i) {
             order.append(at->objectName());
             at = at->nextInFocusChain();
             while (!(at->focusPolicy() & Qt::TabFocus))
                 at = at->nextInFocusChain();
         }
-        QCOMPARE(order, (QStringList{"txtName", "cmbComputer", "cmbPackage", "txtTime", "cmdAdd",
-                                     "cmdCancel"}));
+        QCOMPARE(order, (QStringList{"txtName", "cmbComputer", "cmbPackage", "txtTime", "txtLimit",
+                                     "cmdAdd", "cmdCancel"}));
         QCOMPARE(at->objectName(), QStringLiteral("txtName"));
     }
 
@@ -271,6 +274,82 @@ private slots:
         QCOMPARE(fx::computerStatus(db(), QStringLiteral("PC-01")), QStringLiteral("1"));
         QCOMPARE(listedIds(), QList<qint64>{id});
         QCOMPARE(child<QLabel>(desk, "lblCustomersIn")->text(), QStringLiteral("1"));
+    }
+
+    void badTimeLimitIsRefused_data() {
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-5";
+        QTest::newRow("decimal") << "12.5";
+        QTest::newRow("more than a day") << "1441";
+        QTest::newRow("words") << "ten";
+    }
+    void badTimeLimitIsRefused() {
+        QFETCH(QString, limit);
+        FakePcControl pcs;
+        pcs.pair(QStringLiteral("PC-01"));
+        desk->setPcControl(&pcs);
+        pcs.commands.clear();
+        ScriptedMessageBoxes boxes;
+        QVERIFY(pressNew());
+        chooseIn("cmbComputer", QStringLiteral("PC-01"));
+        chooseIn("cmbPackage", QStringLiteral("1 Hour"));
+        typeInto("txtLimit", limit);
+        click("cmdAdd");
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.last().icon, Icon::Exclamation);
+        QCOMPARE(boxes.last().text,
+                 QStringLiteral("Invalid time limit! Please enter whole minutes from 1 to 1440, "
+                                "or leave it empty for an open usage."));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtLimit"));
+        QCOMPARE(edit("txtLimit")->text(), limit);
+        settle();
+        QVERIFY(window);
+        verifyNothingStored();
+        QVERIFY(pcs.commands.isEmpty());
+        desk->setPcControl(nullptr);
+    }
+
+    // The PC unlocks for the new usage with its limit and the time since the typed start.
+    void startedUsageReachesItsPc_data() {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<qint64>("stored"); // 0: none
+        QTest::newRow("open usage")
+            << "" << QString() << "startUsage PC-03 1 limit=none elapsed=0" << qint64(0);
+        QTest::newRow("an hour, just now")
+            << "60" << QString() << "startUsage PC-03 1 limit=3600000 elapsed=0" << qint64(60);
+        QTest::newRow("half an hour, begun half an hour ago")
+            << " 30 "
+            << "1:35:09 PM"
+            << "startUsage PC-03 1 limit=1800000 elapsed=1800000" << qint64(30);
+    }
+    void startedUsageReachesItsPc() {
+        QFETCH(QString, limit);
+        QFETCH(QString, time);
+        QFETCH(QString, command);
+        QFETCH(qint64, stored);
+        FakePcControl pcs;
+        pcs.pair(QStringLiteral("PC-03"));
+        desk->setPcControl(&pcs);
+        ScriptedMessageBoxes boxes;
+        QVERIFY(pressNew());
+        chooseIn("cmbComputer", QStringLiteral("PC-03"));
+        chooseIn("cmbPackage", QStringLiteral("1 Hour"));
+        if (!time.isNull())
+            typeInto("txtTime", time);
+        typeInto("txtLimit", limit);
+        pcs.commands.clear();
+        click("cmdAdd");
+        settle();
+        QVERIFY(boxes.shown.isEmpty());
+        QVERIFY(!window);
+        QCOMPARE(pcs.commands, QStringList{command});
+        const QList<UsageRecord> usages = fx::usages(db());
+        QCOMPARE(usages.size(), 1);
+        QCOMPARE(usages[0].LimitMinutes.value_or(0), stored);
+        desk->setPcControl(nullptr);
     }
 
     void missingCounterRecordEndsTheProgram() {
