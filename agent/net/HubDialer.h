@@ -21,7 +21,8 @@ class HubDialer : public QObject {
 
 public:
     // pinnedHub empty: pairing, any self-signed hub is accepted once and can be read from
-    // link->peerFingerprint(); otherwise only that fingerprint.
+    // link->peerFingerprint(); otherwise only that fingerprint. Once paired this way, later
+    // dials by the same dialer accept only the hub of the first link.
     HubDialer(const Identity& identity, const QUrl& hub, const QByteArray& pinnedHub,
               QObject* parent = nullptr);
     ~HubDialer() override;

@@ -103,6 +103,27 @@ private slots:
         }
     }
 
+    // While pairing, the first hub to answer is the only one: after a drop, another hub in its
+    // place is not taken for it.
+    void pairingKeepsTheFirstHub() {
+        auto listener = nettest::startListener(hub, agent);
+        const quint16 port = listener->port();
+        HubDialer dialer(agent, nettest::urlOf(port), QByteArray());
+        QSignalSpy up(&dialer, &HubDialer::linkUp);
+        QSignalSpy down(&dialer, &HubDialer::linkDown);
+        dialer.start();
+        QTRY_COMPARE_WITH_TIMEOUT(up.size(), 1, 5000);
+        QCOMPARE(up.first().first().value<Link*>()->peerFingerprint(), hub.fingerprint());
+
+        listener.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(down.size(), 1, 2000);
+        const auto impostor = nettest::startListener(fakeHub, agent, port);
+        QSignalSpy opened(impostor.get(), &HubListener::linkOpened);
+        QTRY_VERIFY_WITH_TIMEOUT(down.size() >= 3, 5000); // two more dials, both refused
+        QCOMPARE(up.size(), 1);
+        QCOMPARE(opened.size(), 0);
+    }
+
     // A hub without TLS is never a hub, not even while pairing.
     void plainWebSocketHubRefused() {
         QWebSocketServer plain("plain", QWebSocketServer::NonSecureMode);
