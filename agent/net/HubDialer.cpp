@@ -102,6 +102,9 @@ void HubDialer::connected() {
         dialFailed();
         return;
     }
+    // Pairing accepts a hub once: should the link drop, only the same hub is dialed again, so
+    // the code shown for it cannot silently come to stand for another.
+    pinned = fingerprint;
     QWebSocket* open = socket;
     open->disconnect(this);
     socket = nullptr;

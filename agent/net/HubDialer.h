@@ -21,13 +21,14 @@ class HubDialer : public QObject {
 
 public:
     // pinnedHub empty: pairing, any self-signed hub is accepted once and can be read from
-    // link->peerFingerprint(); otherwise only that fingerprint.
+    // link->peerFingerprint(); otherwise only that fingerprint. Once paired this way, later
+    // dials by the same dialer accept only the hub of the first link.
     HubDialer(const Identity& identity, const QUrl& hub, const QByteArray& pinnedHub,
               QObject* parent = nullptr);
     ~HubDialer() override;
 
     void start(); // dials now, then again after each loss: back-off 0.5 s doubling to 30 s,
-                  // +-20 % jitter, reset after a link that stayed up
+                  // +-20 % jitter, reset after a link that stayed up (two pings, 10 s)
     void stop();  // no more dialing; an open link is closed
 
     // For tests: a dial not open within this is given up (10 s by default).

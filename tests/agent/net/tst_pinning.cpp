@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSslServer>
 #include <QSslSocket>
 #include <QTest>
 #include <QWebSocketServer>
@@ -102,6 +103,27 @@ private slots:
         }
     }
 
+    // While pairing, the first hub to answer is the only one: after a drop, another hub in its
+    // place is not taken for it.
+    void pairingKeepsTheFirstHub() {
+        auto listener = nettest::startListener(hub, agent);
+        const quint16 port = listener->port();
+        HubDialer dialer(agent, nettest::urlOf(port), QByteArray());
+        QSignalSpy up(&dialer, &HubDialer::linkUp);
+        QSignalSpy down(&dialer, &HubDialer::linkDown);
+        dialer.start();
+        QTRY_COMPARE_WITH_TIMEOUT(up.size(), 1, 5000);
+        QCOMPARE(up.first().first().value<Link*>()->peerFingerprint(), hub.fingerprint());
+
+        listener.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(down.size(), 1, 2000);
+        const auto impostor = nettest::startListener(fakeHub, agent, port);
+        QSignalSpy opened(impostor.get(), &HubListener::linkOpened);
+        QTRY_VERIFY_WITH_TIMEOUT(down.size() >= 3, 5000); // two more dials, both refused
+        QCOMPARE(up.size(), 1);
+        QCOMPARE(opened.size(), 0);
+    }
+
     // A hub without TLS is never a hub, not even while pairing.
     void plainWebSocketHubRefused() {
         QWebSocketServer plain("plain", QWebSocketServer::NonSecureMode);
@@ -113,6 +135,27 @@ private slots:
         QSignalSpy reached(&plain, &QWebSocketServer::newConnection);
         dialer.start();
         QTRY_VERIFY_WITH_TIMEOUT(reached.size() >= 1 && down.size() >= 1, 5000);
+        QCOMPARE(up.size(), 0);
+    }
+
+    // A hub offering TLS 1.2 at most is left before the handshake ends, even while pairing.
+    void hubBelowTls13Refused() {
+        QSslServer old;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setProtocol(QSsl::TlsV1_2);
+        tls.setLocalCertificate(hub.certificate);
+        tls.setPrivateKey(hub.key);
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        old.setSslConfiguration(tls);
+        QVERIFY(old.listen(QHostAddress::LocalHost, 0));
+        QSignalSpy failed(&old, &QSslServer::errorOccurred);
+
+        HubDialer dialer(agent, nettest::urlOf(old.serverPort()), QByteArray());
+        QSignalSpy up(&dialer, &HubDialer::linkUp);
+        QSignalSpy down(&dialer, &HubDialer::linkDown);
+        dialer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(failed.size() >= 1 && down.size() >= 1, 5000);
+        QVERIFY(!old.hasPendingConnections()); // it queues a socket once its handshake ends
         QCOMPARE(up.size(), 0);
     }
 
