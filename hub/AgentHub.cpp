@@ -19,6 +19,8 @@ namespace {
 
 // A difference between the hub's and the agent's count worth a line in the log.
 constexpr qint64 kNotableDriftMs = 2000;
+// While "Add PC" is open anyone on the LAN may knock; the cashier's list stays short.
+constexpr qsizetype kMaxCandidates = 16;
 
 bool runsUsage(AgentState state) {
     return state == AgentState::InUse || state == AgentState::Warned ||
@@ -146,10 +148,11 @@ void AgentHub::onLinkOpened(Link* link) {
         pc->link = link;
         pc->welcomed = false;
         computerOfLink.insert(link, *computer);
-    } else if (pairing && std::none_of(candidatesByLink.begin(), candidatesByLink.end(),
-                                       [&](const Candidate& c) {
-                                           return c.link && c.link->peerFingerprint() == print;
-                                       })) {
+    } else if (pairing && candidatesByLink.size() < kMaxCandidates &&
+               std::none_of(candidatesByLink.begin(), candidatesByLink.end(),
+                            [&](const Candidate& c) {
+                                return c.link && c.link->peerFingerprint() == print;
+                            })) {
         candidatesByLink.insert(link, Candidate{link, std::nullopt, {}});
     } else {
         link->disconnect(this);

@@ -173,6 +173,22 @@ private slots:
         QVERIFY(!QFile::exists(state->filePath("pcs.json")));
     }
 
+    void aFloodOfCandidatesIsCut() {
+        AgentHub& hub = startHub();
+        QSignalSpy candidates(&hub, &AgentHub::pairingCandidate);
+        hub.openPairing();
+        QList<Identity> crowd;
+        for (int i = 0; i < 20; ++i)
+            crowd.append(
+                *Identity::loadOrCreate(keys.filePath(QStringLiteral("crowd%1").arg(i)), "crowd"));
+        for (const Identity& identity : crowd)
+            startAgent(identity, false);
+        QTRY_COMPARE_WITH_TIMEOUT(candidates.size(), 16, kWait);
+        QTest::qWait(1000);
+        QCOMPARE(candidates.size(), 16);
+        QCOMPARE(hub.candidates().size(), 16);
+    }
+
     void aStrangerIsDroppedBeforeItSpeaks() {
         pinBoth();
         AgentHub& hub = startHub();
