@@ -1,4 +1,5 @@
 #include "admin/frmAddPc.h"
+#include "admin/frmComputers.h"
 #include "billing/frmCheckout.h"
 #include "shell/PcListModel.h"
 #include "shell/UsageListModel.h"
@@ -421,6 +422,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
         QVERIFY(!pcs->pairingOpen);
         QVERIFY(desk->isEnabled());
+    }
+
+    // From the computers window too, which waits while pairing is open.
+    void computersWindowOpensAddPc() {
+        openDesk();
+        QTest::mouseClick(find("cmdManageComputers"), Qt::LeftButton);
+        QPointer<QWidget> computers = visibleWindow<frmComputers>();
+        QVERIFY(computers);
+        pcs->commands.clear();
+        click(computers, "cmdAddPc");
+        QPointer<frmAddPc> window = visibleWindow<frmAddPc>();
+        QVERIFY(window);
+        QCOMPARE(pcs->commands, QStringList{"openPairing"});
+        QVERIFY(!computers->isEnabled());
+        window->close();
+        settle();
+        QVERIFY(!window);
+        QVERIFY(computers->isEnabled());
+        QVERIFY(!pcs->pairingOpen);
+        // Without PCs the computers window offers no pairing.
+        computers->close();
+        settle();
+        desk->setPcControl(nullptr);
+        QTest::mouseClick(find("cmdManageComputers"), Qt::LeftButton);
+        QVERIFY(visibleWindow<frmComputers>());
+        QVERIFY(!visibleWindow<frmComputers>()->findChild<QWidget*>(QStringLiteral("cmdAddPc")));
     }
 
     void addPcNeedsTheRightToManageComputers() {
