@@ -13,6 +13,7 @@ using MessageBoxes::Icon;
 namespace {
 constexpr int kTicketRole = Qt::UserRole + 1;
 constexpr int kCodeRole = Qt::UserRole + 2;
+constexpr int kFingerprintRole = Qt::UserRole + 3;
 } // namespace
 
 frmAddPc::frmAddPc(Database& db, hub::PcControl& control)
@@ -52,13 +53,21 @@ void frmAddPc::loadComputers() {
 }
 
 void frmAddPc::addCandidate(const hub::PairingCandidate& candidate) {
+    // A PC that dialled again waits under its new ticket only.
+    for (int row = ui->lisCandidates->count() - 1; row >= 0; --row) {
+        if (ui->lisCandidates->item(row)->data(kFingerprintRole).toByteArray() ==
+            candidate.fingerprint)
+            delete ui->lisCandidates->takeItem(row);
+    }
     auto* item = new QListWidgetItem(
         QStringLiteral("%1    %2").arg(candidate.pcId, pcpairing::codeText(candidate.code)));
     item->setData(kTicketRole, candidate.ticket);
     item->setData(kCodeRole, candidate.code);
+    item->setData(kFingerprintRole, candidate.fingerprint);
     ui->lisCandidates->addItem(item);
-    if (ui->lisCandidates->count() == 1)
+    if (!ui->lisCandidates->currentItem())
         ui->lisCandidates->setCurrentRow(0);
+    showChosenCode();
 }
 
 void frmAddPc::showChosenCode() {

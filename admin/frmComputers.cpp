@@ -8,6 +8,8 @@
 #include "store/StoreError.h"
 #include "store/UserRights.h"
 
+#include <QPushButton>
+
 using MessageBoxes::Answer;
 using MessageBoxes::Buttons;
 using MessageBoxes::Icon;
@@ -20,6 +22,16 @@ QString takenText(const QString& number) {
            QStringLiteral(" already in database. Please enter another Computer No.");
 }
 } // namespace
+
+void frmComputers::offerAddPc() {
+    if (findChild<QPushButton*>(QStringLiteral("cmdAddPc")))
+        return;
+    auto* addPc = new QPushButton(QStringLiteral("Add &PC"), this);
+    addPc->setObjectName(QStringLiteral("cmdAddPc"));
+    addPc->setAutoDefault(false);
+    ui->layoutGroups->addWidget(addPc);
+    connect(addPc, &QPushButton::clicked, this, &frmComputers::addPcRequested);
+}
 
 frmComputers::frmComputers(Database& db, const Session& session)
     : QWidget(nullptr), ui(new Ui::frmComputers), db_(db), session_(session),

@@ -23,6 +23,11 @@ public:
 
     // Reloads lisComputers from the table, with no entry selected.
     void LoadList();
+    // Shows an "Add PC" button, for a till that controls the café's PCs.
+    void offerAddPc();
+
+signals:
+    void addPcRequested();
 
 private slots:
     void lisComputers_Click(const QModelIndex& index);

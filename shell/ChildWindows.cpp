@@ -73,7 +73,23 @@ QWidget* packages(Database& db, frmQuillmere& desk) {
 }
 
 QWidget* computers(Database& db, frmQuillmere& desk) {
-    return new frmComputers(db, desk.session());
+    auto* window = new frmComputers(db, desk.session());
+    if (desk.pcSync().control()) {
+        window->offerAddPc();
+        // The computers window waits while pairing is open, as the desk waits for it.
+        QObject::connect(window, &frmComputers::addPcRequested, window, [&db, &desk, window] {
+            QWidget* pairing = addPc(db, desk);
+            if (!pairing)
+                return;
+            window->setEnabled(false);
+            QObject::connect(pairing, &QObject::destroyed, window,
+                             [window] { window->setEnabled(true); });
+            pairing->show();
+            pairing->raise();
+            pairing->activateWindow();
+        });
+    }
+    return window;
 }
 
 QWidget* report(Database& db, frmQuillmere& desk) {

@@ -21,6 +21,9 @@ class PcPanel : public QGroupBox {
 public:
     PcPanel(Database& db, hub::PcControl& control, PcSync& sync, QWidget* parent = nullptr);
 
+    // The paired PCs as the panel lists them.
+    const PcListModel& pcs() const { return *model_; }
+
 signals:
     void addPcRequested();
 

@@ -46,6 +46,16 @@ void UsageListModel::setMarkAfterMinutes(int minutes) {
     repaint(charges_.setMarkAfterMinutes(minutes, Clock::current().now()));
 }
 
+void UsageListModel::setPcStates(std::function<QString(const QString&)> stateOf) {
+    pcStateOf_ = std::move(stateOf);
+    pcStatesChanged();
+}
+
+void UsageListModel::pcStatesChanged() {
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0), index(int(rows_.size()) - 1), {ComputerTextRole});
+}
+
 void UsageListModel::repaint(const QList<qint64>& ids) {
     if (ids.isEmpty())
         return;
@@ -134,8 +144,12 @@ QVariant UsageListModel::data(const QModelIndex& index, int role) const {
         return customerText(usage);
     case PackageTextRole:
         return packageText(usage);
-    case ComputerTextRole:
-        return computerText(usage);
+    case ComputerTextRole: {
+        const QString pcState = pcStateOf_ ? pcStateOf_(usage.ComputerNo) : QString();
+        return pcState.isEmpty()
+                   ? computerText(usage)
+                   : computerText(usage) + QStringLiteral(" (") + pcState + QLatin1Char(')');
+    }
     case StartTextRole:
         return startText(usage);
     case UsageTimeTextRole:

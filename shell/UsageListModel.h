@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QPixmap>
+#include <functional>
 
 class Database;
 
@@ -44,6 +45,11 @@ public:
     QModelIndex indexOfId(qint64 id);
     // The picture every entry shows; a null pixmap shows none.
     void setIcon(const QPixmap& icon);
+    // What each computer's PC is doing, shown after the computer's number (an empty text: no
+    // paired PC); an empty function shows none.
+    void setPcStates(std::function<QString(const QString& computer)> stateOf);
+    // The PCs' states changed: the entries show them anew.
+    void pcStatesChanged();
 
     static QString customerText(const UsageRecord& usage);
     static QString packageText(const UsageRecord& usage);
@@ -74,4 +80,5 @@ private:
     QList<UsageRecord> rows_;
     bool complete_ = true;
     QPixmap icon_;
+    std::function<QString(const QString&)> pcStateOf_;
 };

@@ -10,7 +10,9 @@
 #include "shell/FittingLabel.h"
 #include "shell/Installation.h"
 #include "shell/MessageBoxes.h"
+#include "shell/PcListModel.h"
 #include "shell/PcPanel.h"
+#include "shell/PcStates.h"
 #include "shell/RightControls.h"
 #include "shell/ShiftRights.h"
 #include "shell/UsageDelegate.h"
@@ -100,6 +102,7 @@ frmQuillmere::~frmQuillmere() = default;
 // Wide enough for a day of ten-digit takings in a three-letter currency, and never wider: growing
 // totals must not push the list aside or move the buttons. Larger figures are drawn smaller.
 void frmQuillmere::setPcControl(hub::PcControl* control) {
+    usageModel_->setPcStates({});
     delete pcPanel_;
     pcPanel_ = nullptr;
     delete pcSync_;
@@ -109,6 +112,14 @@ void frmQuillmere::setPcControl(hub::PcControl* control) {
     pcPanel_ = new PcPanel(db_, *control, *pcSync_, this);
     ui->layoutBody->addWidget(pcPanel_);
     pcPanel_->show();
+    // Each running usage's entry tells what its PC is doing.
+    const PcListModel& pcs = pcPanel_->pcs();
+    usageModel_->setPcStates([&pcs](const QString& computer) {
+        const std::optional<hub::PcStatus> pc = pcs.status(computer);
+        return pc ? pcstates::text(*pc) : QString();
+    });
+    connect(&pcs, &QAbstractItemModel::dataChanged, usageModel_, &UsageListModel::pcStatesChanged);
+    connect(&pcs, &QAbstractItemModel::modelReset, usageModel_, &UsageListModel::pcStatesChanged);
     connect(pcPanel_, &PcPanel::addPcRequested, this,
             [this] { openChild(ChildWindows::addPc(db_, *this)); });
     if (!session_.userName.isEmpty())

@@ -389,11 +389,13 @@ private slots:
         std::unique_ptr<Database> owned;
         Database* shopDb = &db();
         if (testsRunOnServer()) {
-            // A shop as the version before made it on the server, without the shifts above it.
-            for (const char* sql : {"DROP TABLE tblShiftEntries", "DROP TABLE tblShifts",
-                                    "DROP FUNCTION quillmere_refuse_change()",
-                                    "ALTER TABLE tblBills DROP COLUMN ShiftNo",
-                                    "ALTER TABLE tblBillsDeleted DROP COLUMN ShiftNo"})
+            // A shop as the version before made it on the server, without the shifts and the
+            // usages' time limits above it.
+            for (const char* sql :
+                 {"ALTER TABLE tblNow DROP COLUMN LimitMinutes", "DROP TABLE tblShiftEntries",
+                  "DROP TABLE tblShifts", "DROP FUNCTION quillmere_refuse_change()",
+                  "ALTER TABLE tblBills DROP COLUMN ShiftNo",
+                  "ALTER TABLE tblBillsDeleted DROP COLUMN ShiftNo"})
                 db().execute(sql);
             db().execute("DROP TABLE tblUserRights");
             db().execute("ALTER TABLE tblSettings DROP COLUMN DiscountLimit");

@@ -1,4 +1,5 @@
 #include "admin/frmAddPc.h"
+#include "admin/frmComputers.h"
 #include "billing/frmCheckout.h"
 #include "shell/PcListModel.h"
 #include "shell/UsageListModel.h"
@@ -288,6 +289,27 @@ private slots:
                                              "startUsage PC-03 5 limit=none elapsed=300000"}));
     }
 
+    // Each running usage's entry tells what its PC is doing, as the PC's state changes.
+    void usageEntriesShowTheirPcsState() {
+        fx::addUsage(db(), {4, QStringLiteral("Ann"), QStringLiteral("pc-01"),
+                            QStringLiteral("1 Hour"), QStringLiteral("1:35:09 PM"), 60});
+        fx::addUsage(db(), {5, QStringLiteral("Bo"), QStringLiteral("PC-03"),
+                            QStringLiteral("1 Hour"), QStringLiteral("2:00:09 PM")});
+        openDesk();
+        QAbstractItemModel* usages = find<QListView>("lisNetUsers")->model();
+        const auto computerText = [usages](int row) {
+            return usages->index(row, 0).data(UsageListModel::ComputerTextRole).toString();
+        };
+        QCOMPARE(computerText(0), QStringLiteral("Computer No : pc-01 (Online – in use)"));
+        QCOMPARE(computerText(1), QStringLiteral("Computer No : PC-03"));
+        pcs->setStatus(status(QStringLiteral("PC-01"), false, AgentState::InUse));
+        pcs->pair(QStringLiteral("PC-03"));
+        QCOMPARE(computerText(0), QStringLiteral("Computer No : pc-01 (Offline)"));
+        QCOMPARE(computerText(1), QStringLiteral("Computer No : PC-03 (Online – locked)"));
+        desk->setPcControl(nullptr);
+        QCOMPARE(computerText(0), QStringLiteral("Computer No : pc-01"));
+    }
+
     void cancelAndCheckoutLockThePc() {
         fx::addUsage(db(), {4, QStringLiteral("Ann"), QStringLiteral("PC-01"),
                             QStringLiteral("1 Hour"), QStringLiteral("1:35:09 PM"), 60});
@@ -340,9 +362,13 @@ private slots:
         QCOMPARE(computers->currentIndex(), -1);
 
         emit pcs->pairingCandidate({7, QStringLiteral("lab-7"), QStringLiteral("123456"), "fp7"});
-        emit pcs->pairingCandidate({8, QStringLiteral("lab-8"), QStringLiteral("654321"), "fp8"});
         auto* candidates = child<QListWidget>(window, "lisCandidates");
+        QCOMPARE(child<QLabel>(window, "lblCode")->text(), QStringLiteral("123 456"));
+        emit pcs->pairingCandidate({6, QStringLiteral("lab-8"), QStringLiteral("111111"), "fp8"});
+        // The same PC again, under a new ticket, replaces its first call.
+        emit pcs->pairingCandidate({8, QStringLiteral("lab-8"), QStringLiteral("654321"), "fp8"});
         QCOMPARE(candidates->count(), 2);
+        QCOMPARE(candidates->item(0)->text(), QStringLiteral("lab-7    123 456"));
         QCOMPARE(candidates->item(1)->text(), QStringLiteral("lab-8    654 321"));
         candidates->setCurrentRow(1);
         QCOMPARE(child<QLabel>(window, "lblCode")->text(), QStringLiteral("654 321"));
@@ -396,6 +422,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
         QVERIFY(!pcs->pairingOpen);
         QVERIFY(desk->isEnabled());
+    }
+
+    // From the computers window too, which waits while pairing is open.
+    void computersWindowOpensAddPc() {
+        openDesk();
+        QTest::mouseClick(find("cmdManageComputers"), Qt::LeftButton);
+        QPointer<QWidget> computers = visibleWindow<frmComputers>();
+        QVERIFY(computers);
+        pcs->commands.clear();
+        click(computers, "cmdAddPc");
+        QPointer<frmAddPc> window = visibleWindow<frmAddPc>();
+        QVERIFY(window);
+        QCOMPARE(pcs->commands, QStringList{"openPairing"});
+        QVERIFY(!computers->isEnabled());
+        window->close();
+        settle();
+        QVERIFY(!window);
+        QVERIFY(computers->isEnabled());
+        QVERIFY(!pcs->pairingOpen);
+        // Without PCs the computers window offers no pairing.
+        computers->close();
+        settle();
+        desk->setPcControl(nullptr);
+        QTest::mouseClick(find("cmdManageComputers"), Qt::LeftButton);
+        QVERIFY(visibleWindow<frmComputers>());
+        QVERIFY(!visibleWindow<frmComputers>()->findChild<QWidget*>(QStringLiteral("cmdAddPc")));
     }
 
     void addPcNeedsTheRightToManageComputers() {

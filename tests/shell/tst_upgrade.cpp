@@ -104,6 +104,10 @@ private slots:
             // coins.
             for (QString& row : untouched["tblSettings"])
                 row += QStringLiteral("|integer:0|integer:0|integer:100|text:");
+            // A usage running at the upgrade stays an open one, without a time limit.
+            QVERIFY(!untouched.value("tblNow").isEmpty());
+            for (QString& row : untouched["tblNow"])
+                row += QStringLiteral("|null");
             QCOMPARE(after.value("tblBills").first().section(QLatin1Char('|'), -2, -2),
                      QStringLiteral("text:2024-03-14"));
             QCOMPARE(after, untouched);

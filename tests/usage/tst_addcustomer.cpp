@@ -444,6 +444,7 @@ private slots:
         QTest::newRow("computer, keypad Enter") << "cmbComputer" << int(Qt::Key_Enter);
         QTest::newRow("package") << "cmbPackage" << int(Qt::Key_Return);
         QTest::newRow("start time") << "txtTime" << int(Qt::Key_Return);
+        QTest::newRow("time limit") << "txtLimit" << int(Qt::Key_Return);
     }
     void enterInAnyFieldAdds() {
         QFETCH(QString, field);
