@@ -119,16 +119,16 @@ void HubDialer::dialFailed() {
         return;
     dialDeadline.stop();
     discardSocket();
-    emit linkDown();
     scheduleRetry();
+    emit linkDown();
 }
 
 void HubDialer::linkLost(qint64 upForMs) {
     link = nullptr;
     if (stayedUp(upForMs))
         failures = 0;
-    emit linkDown();
     scheduleRetry();
+    emit linkDown();
 }
 
 void HubDialer::scheduleRetry() {

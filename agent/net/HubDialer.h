@@ -15,6 +15,7 @@ class QWebSocket;
 
 namespace agent::net {
 
+// Deleting the dialer drops its link and deletes it without closed() or linkDown().
 class HubDialer : public QObject {
     Q_OBJECT
 
@@ -26,12 +27,13 @@ public:
     ~HubDialer() override;
 
     void start(); // dials now, then again after each loss: back-off 0.5 s doubling to 30 s,
-                  // +-20 % jitter, reset after a link that stayed up
+                  // +-20 % jitter, reset after a link that stayed up (two pings, 10 s)
     void stop();  // no more dialing; an open link is closed
 
     // For tests: a dial not open within this is given up (10 s by default).
     void setDialTimeout(int ms) { dialTimeoutMs = ms; }
-    // The wait before the next dial, or -1 when none is planned.
+    // The wait before the next dial, or -1 when none is planned; already set when linkDown()
+    // is emitted.
     int nextDialInMs() const;
 
 signals:

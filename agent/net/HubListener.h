@@ -19,6 +19,7 @@ class QWebSocketServer;
 
 namespace agent::net {
 
+// Deleting the listener drops every connection and deletes its links without their closed().
 class HubListener : public QObject {
     Q_OBJECT
 

@@ -1,9 +1,11 @@
 #include "agent/net/Identity.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -41,14 +43,20 @@ QString escapedSubjectValue(const QString& value) {
     return escaped;
 }
 
+int tenYearsInDays() {
+    const QDate today = QDate::currentDate();
+    return int(today.daysTo(today.addYears(10)));
+}
+
 std::optional<QString> makeWithOpenssl(const QString& folder, const QString& commonName) {
     QProcess openssl;
     openssl.setWorkingDirectory(folder);
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(QStringLiteral("openssl"),
                   {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                   "-nodes", "-days", "3650", "-subj", "/CN=" + escapedSubjectValue(commonName),
-                   "-keyout", kKeyFile, "-out", kCertificateFile});
+                   "-nodes", "-days", QString::number(tenYearsInDays()), "-utf8", "-subj",
+                   "/CN=" + escapedSubjectValue(commonName), "-keyout", kKeyFile, "-out",
+                   kCertificateFile});
     if (!openssl.waitForStarted())
         return QStringLiteral("Cannot run openssl: %1").arg(openssl.errorString());
     if (!openssl.waitForFinished(kOpensslTimeoutMs)) {
@@ -112,6 +120,15 @@ std::optional<Identity> Identity::loadOrCreate(const QString& folder, const QStr
         return fail(error, QStringLiteral("Cannot create the folder %1").arg(folder));
     if (!QFile::setPermissions(folder, kOwnerOnlyFolder))
         return fail(error, QStringLiteral("Cannot make %1 private").arg(folder));
+
+    // The service and the pairing command may both start on a PC that has no identity yet; one
+    // makes it and the other reads it, never a key from one beside a certificate from the other.
+    QLockFile lock(dir.filePath(QStringLiteral(".identity.lock")));
+    if (!lock.tryLock(kOpensslTimeoutMs * 2))
+        return fail(error,
+                    QStringLiteral("Another program is making the identity in %1").arg(folder));
+    if (QFileInfo::exists(dir.filePath(kCertificateFile)))
+        return load(folder, error);
 
     // Made in a private folder beside the final place, so the key is never readable by others
     // and a half-made pair never stands under the final names.
