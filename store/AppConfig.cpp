@@ -47,6 +47,9 @@ AppConfig AppConfig::load(const QString& programDir) {
     const int grace = ini.value(QStringLiteral("Agents/GraceMinutes")).toInt(&read);
     if (read && grace >= 0 && grace <= 240)
         config.agentsGraceMinutes = grace;
+    config.agentsHub = pick(ini, "Agents/Hub", "QUILLMERE_AGENTS_HUB", QString()).trimmed();
+    config.agentsHubFingerprint =
+        pick(ini, "Agents/HubFingerprint", "QUILLMERE_AGENTS_HUB_FINGERPRINT", QString()).trimmed();
     config.backupFolder = ini.value(QStringLiteral("Backup/Folder")).toString();
     config.tillName = pick(ini, "Till/Name", "QUILLMERE_TILL", QString()).trimmed();
     // A blank name would file every unnamed till's shifts together.

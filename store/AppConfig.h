@@ -28,6 +28,10 @@ struct AppConfig {
     static constexpr int kDefaultGraceMinutes = 15;
     int agentsPort = kDefaultAgentsPort;
     int agentsGraceMinutes = kDefaultGraceMinutes;
+    // [Agents] Hub and HubFingerprint: for a shop on a server, quillmere-hubd's till address
+    // (wss://host:47114) and its certificate's SHA-256 fingerprint in hex.
+    QString agentsHub;
+    QString agentsHubFingerprint;
 
     static AppConfig load(const QString& programDir);
 };

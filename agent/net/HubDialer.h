@@ -27,7 +27,7 @@ public:
               QObject* parent = nullptr);
     ~HubDialer() override;
 
-    void start(); // dials now, then again after each loss: back-off 0.5 s doubling to 30 s,
+    void start(); // dials now, then again after each loss: back-off 0.5 s doubling to 8 s,
                   // +-20 % jitter, reset after a link that stayed up (two pings, 10 s)
     void stop();  // no more dialing; an open link is closed
 
