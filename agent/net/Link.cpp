@@ -45,6 +45,8 @@ Link::Link(QWebSocket* webSocket, const QByteArray& peerFingerprint, QObject* pa
     pingTimer.setInterval(pingMs);
     connect(&pingTimer, &QTimer::timeout, this, [this] { socket->ping(); });
     silenceTimer.setSingleShot(true);
+    // A coarse timer may fire 5 % late: a dead peer must be given up by the limit, not after.
+    silenceTimer.setTimerType(Qt::PreciseTimer);
     silenceTimer.setInterval(silenceMs);
     connect(&silenceTimer, &QTimer::timeout, this, [this] {
         socket->abort();
