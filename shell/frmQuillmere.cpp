@@ -103,6 +103,7 @@ frmQuillmere::~frmQuillmere() = default;
 // totals must not push the list aside or move the buttons. Larger figures are drawn smaller.
 void frmQuillmere::setPcControl(hub::PcControl* control) {
     usageModel_->setPcStates({});
+    const bool hadPanel = pcPanel_ != nullptr;
     delete pcPanel_;
     pcPanel_ = nullptr;
     delete pcSync_;
@@ -112,6 +113,9 @@ void frmQuillmere::setPcControl(hub::PcControl* control) {
     pcPanel_ = new PcPanel(db_, *control, *pcSync_, this);
     ui->layoutBody->addWidget(pcPanel_);
     pcPanel_->show();
+    // The PCs take room of their own: the running usages' list keeps the width it had.
+    if (!hadPanel)
+        resize(width() + pcPanel_->sizeHint().width() + ui->layoutBody->spacing(), height());
     // Each running usage's entry tells what its PC is doing.
     const PcListModel& pcs = pcPanel_->pcs();
     usageModel_->setPcStates([&pcs](const QString& computer) {
