@@ -113,9 +113,10 @@ void frmQuillmere::setPcControl(hub::PcControl* control) {
     pcPanel_ = new PcPanel(db_, *control, *pcSync_, this);
     ui->layoutBody->addWidget(pcPanel_);
     pcPanel_->show();
-    // The PCs take room of their own: the running usages' list keeps the width it had.
+    // The PCs take room of their own: the running usages' list keeps its width.
+    pcPanel_->setFixedWidth(pcPanel_->sizeHint().width());
     if (!hadPanel)
-        resize(width() + pcPanel_->sizeHint().width() + ui->layoutBody->spacing(), height());
+        resize(width() + pcPanel_->width() + ui->layoutBody->spacing(), height());
     // Each running usage's entry tells what its PC is doing.
     const PcListModel& pcs = pcPanel_->pcs();
     usageModel_->setPcStates([&pcs](const QString& computer) {
